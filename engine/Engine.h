@@ -1,0 +1,32 @@
+#pragma once
+// One analyzer engine: the net, its channels, options and everything the analyses build on the net.
+// The standalone analyzer makes one; the desktop program makes one per in-process run.
+#include <memory>
+
+#include "engine/core/Options.h"
+#include "engine/files/ReadWrite.h"
+#include "engine/net/ArcTimes.h"
+#include "engine/net/ColouredNet.h"
+#include "engine/net/PetriNet.h"
+
+namespace torv {
+
+struct Engine {
+    Engine(Terminal& term, Profile profile);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const Profile profile;
+    Options opts;
+    ReadWrite io;
+    PETRINET PN;
+    COLNET CPN;
+    ArcTimes ArcTim;
+    STATEREC TORVSTATE;
+
+    // Releases the net and everything built on it.
+    void ReleaseNet();
+};
+
+} // namespace torv

@@ -1,0 +1,565 @@
+#include "engine/files/ReadWrite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/FatalError.h"
+
+namespace torv {
+
+FileKind KindInfo(uint32_t kind, Profile profile) {
+    switch (kind) {
+    case 4: return {"*.mar", "Marking"};
+    case 5: return {"*.pri", "Priorities"};
+    case 6: return {"*.tim", "Time intervals"};
+    case 7: return {"*.sta", "States"};
+    case 8: return {"*.res", "Results"};
+    case 9: return {"*.pnt", "Petri net"};
+    case 10: return {"*.syn", "Synchronisation sets"};
+    case 11: return {"*.cir", "Circuits"};
+    case 12: return {"*.stp", "Steps"};
+    case 13: return {"*.tmd", "Durations"};
+    case 14: return {"*.inv", "Invariants"};
+    case 15: return {"*.gra", "Graph"};
+    case 16: case 18: case 19: return {"*.sna", "  "};
+    case 17: return {"*.pnt", "Petri net"};
+    case 20: return {"*.cnt", "Colnet"};
+    case 21: return {"*.itm", "Initial times"};
+    case 22: return {"*.ctl", "Formula"};
+    case 23: return {"*.prf", "Proof"};
+    case 24: return {"*.val", "Values"};
+    case 25: return {"*.pdc", "Predicate"};
+    case 26: return {"*.tra", "Trace"};
+    case 27: return {"*.arc", "Arcs"};
+    case 28:
+        if (profile == Profile::InProcess) return {"*.prf", "PrrofsCounterexamples"};
+        break;
+    default: break;
+    }
+    return {"*.pnt", "Petri net"};
+}
+
+ReadWrite::ReadWrite(Terminal& t, Profile p) : term(t), profile(p) { std::memset(ZAHL, '0', sizeof ZAHL); }
+
+ReadWrite::~ReadWrite() { CloseAll(); }
+
+void ReadWrite::CloseAll() {
+    if (in_) std::fclose(in_);
+    if (out_) std::fclose(out_);
+    in_ = out_ = nullptr;
+    INFROMTTY = OUTONTTY = true;
+    OUTTOSESS = false;
+}
+
+// ---------------------------------------------------------------- names and opening
+
+std::string ReadWrite::kindName(uint32_t kind) const {
+    const std::string ext = std::string(KindInfo(kind, profile).pattern).substr(2);
+    if (DEFAULT.size() <= 3) return DEFAULT;
+    return DEFAULT.substr(0, DEFAULT.size() - 3) + ext;
+}
+
+bool ReadWrite::FileExists(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void ReadWrite::GETNAME(std::string& name, bool& ok, bool ask, bool input, uint32_t kind) {
+    kind %= 100;
+    if (AutoFile) {
+        name = kindName(kind);
+        ok = FileExists(name);
+        if (ok) return;
+    }
+    if (!ask) {
+        switch (kind) {
+        case 16: name = PrefixName + SessFileName; break;
+        case 17: name = "ININET.pnt"; break;
+        case 18: name = PrefixName + OptFileName; break;
+        case 19: name = PrefixName + CmdFileName; break;
+        default: name = kindName(kind); break;
+        }
+        ok = true;
+        return;
+    }
+    ok = promptName(name, input, kind);
+}
+
+bool ReadWrite::promptName(std::string& name, bool input, uint32_t kind) {
+    const FileKind fk = KindInfo(kind, profile);
+    if (input)
+        WriteText(std::string(fk.pattern) + " " + fk.description + " input file > ");
+    else
+        WriteText("output file > ");
+    const std::string proposal = kindName(kind);
+    DEFAULT = proposal;
+    WriteText(proposal);
+    for (size_t i = 0; i < proposal.size(); ++i) Write(BS);
+
+    const bool escapeEdits = input && (kind == 7 || kind == 8 || kind == 11 || (kind >= 16 && kind <= 19) || kind >= 26);
+    char ch;
+    ReadB(ch);
+    std::string typed;
+    if (ch == ESC && !escapeEdits) {
+        WriteText("terminal                 ");
+        return false;
+    }
+    if (ch == LF) {
+        typed = proposal;
+    } else {
+        // Type over the proposal.
+        for (int guard = 0; guard < 4096; ++guard, ReadB(ch)) {
+            if (ch == ESC) {
+                if (typed.size() < proposal.size()) typed += proposal.substr(typed.size());
+                break;
+            }
+            if (ch == LF) break;
+            if (ch == '?' || ch == BS) {
+                if (typed.empty()) Write('\a');
+                else { typed.pop_back(); Write(BS); }
+                continue;
+            }
+            if (ch == ' ' && typed.size() < proposal.size()) ch = proposal[typed.size()];
+            if (ch >= ' ' && ch <= 'z' && typed.size() < 80) {
+                typed += ch;
+                Write(ch);
+            }
+        }
+        const std::string propExt = proposal.find('.') != std::string::npos ? proposal.substr(proposal.rfind('.') + 1) : "";
+        auto dot = typed.rfind('.');
+        if (dot == std::string::npos) {
+            typed += '.';
+            dot = typed.size() - 1;
+        }
+        std::string ext = typed.substr(dot + 1);
+        if (ext.size() > 3) ext.resize(3);
+        if (ext.size() < 3 && propExt.size() > ext.size()) ext += propExt.substr(ext.size(), 3 - ext.size());
+        typed = typed.substr(0, dot + 1) + ext;
+    }
+    name = typed;
+    if (input || kind == 9 || kind == 20) DEFAULT = name;
+    return true;
+}
+
+int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
+    bool ask = kind < 100;
+    kind %= 100;
+    const FileKind fk = KindInfo(kind, profile);
+    DEFEXT = fk.pattern;
+    DEFSTR = fk.description;
+
+    if (in && INFROMTTY) {
+        for (;;) {
+            bool ok = false;
+            GETNAME(INFN, ok, ask, true, kind);
+            if (!ok) break;
+            if (INFN == "CON") break; // the console is the terminal channel
+            in_ = std::fopen(INFN.c_str(), "rb");
+            if (in_) {
+                INFROMTTY = false;
+                MUSTAGAIN = false;
+                Done = true;
+                break;
+            }
+            WriteText(" can not open infile");
+            WriteLn();
+            ask = true;
+        }
+        WriteLn();
+    }
+    if (out) {
+        if (OUTTOSESS) {
+            if (out_) std::fclose(out_);
+            out_ = nullptr;
+            OUTTOSESS = false;
+            OUTONTTY = true;
+        }
+        if (OUTONTTY) {
+            for (;;) {
+                bool ok = false;
+                GETNAME(OUTFN, ok, ask, false, kind);
+                if (!ok) break;
+                if (OUTFN == "CON" || OUTFN == "ERR") break;
+                if (FileExists(OUTFN) && ask && !CMD && !ACKN("overwrite")) {
+                    WriteLn();
+                    continue;
+                }
+                out_ = std::fopen(OUTFN.c_str(), "wb");
+                if (!out_) {
+                    WriteText(FileExists(OUTFN) ? " open error" : " can not open ");
+                    WriteLn();
+                    ask = true;
+                    continue;
+                }
+                OUTONTTY = false;
+                if (kind == 16) {
+                    OUTTOSESS = true;
+                    sessionName_ = OUTFN;
+                    sessionOpen_ = true;
+                }
+                break;
+            }
+        }
+    }
+    return (INFROMTTY ? 0 : 1) + (OUTONTTY ? 0 : 2);
+}
+
+void ReadWrite::CLOSEIO(bool in, bool out) {
+    if (in) {
+        if (in_) std::fclose(in_);
+        in_ = nullptr;
+        INFROMTTY = true;
+        MUSTAGAIN = false;
+    }
+    if (out) {
+        if (!OUTTOSESS) {
+            if (out_) std::fclose(out_);
+            out_ = nullptr;
+            OUTONTTY = true;
+            if (sessionOpen_ && !sessionName_.empty()) {
+                out_ = std::fopen(sessionName_.c_str(), "ab");
+                if (out_) {
+                    OUTONTTY = false;
+                    OUTTOSESS = true;
+                }
+            }
+        } else {
+            if (out_) std::fclose(out_);
+            out_ = nullptr;
+            OUTTOSESS = false;
+            OUTONTTY = true;
+        }
+    }
+}
+
+void ReadWrite::StartSESSION() {
+    OPENIO(false, true, 116);
+    WRITESTRING("Torv session report:");
+    WRITELN();
+}
+
+void ReadWrite::EndSESSION() {
+    WRITESTRING("End of Analyser session.");
+    WRITELN();
+    if (OUTTOSESS) {
+        if (out_) std::fclose(out_);
+        out_ = nullptr;
+        OUTTOSESS = false;
+        OUTONTTY = true;
+    }
+    sessionOpen_ = false;
+}
+
+bool ReadWrite::OPENOPTS() {
+    if (!INFROMTTY) return false;
+    const std::string name = PrefixName + OptFileName;
+    in_ = std::fopen(name.c_str(), "rb");
+    if (!in_) return false;
+    INFN = name;
+    INFROMTTY = false;
+    MUSTAGAIN = false;
+    Done = true;
+    return true;
+}
+
+void ReadWrite::READCMD() {
+    const std::string name = PrefixName + CmdFileName;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return;
+    WriteText("Reading command file");
+    WriteLn();
+    uint32_t n = 0;
+    for (int c; n < CB.size() && (c = std::fgetc(f)) != EOF;) {
+        if (c == '\r') continue;
+        CB[n++] = static_cast<char>(c);
+    }
+    std::fclose(f);
+    if (n == 0) return;
+    BufL = n - 1;
+    CI = 0;
+    CMD = true;
+    WriteText("To leave batch mode, type <H> !");
+    WriteLn();
+}
+
+// ---------------------------------------------------------------- reading
+
+int ReadWrite::fileGetc() {
+    for (;;) {
+        const int c = std::fgetc(in_);
+        if (c == '\r') continue;
+        if (c == EOF) {
+            if (std::ferror(in_)) {
+                WriteText(" read error");
+                WriteLn();
+                CloseAll();
+                throw FatalError(" read error");
+            }
+            return -1;
+        }
+        if (c == 0x1A) return -1;
+        return c;
+    }
+}
+
+void ReadWrite::READ(char& ch) {
+    if (MUSTAGAIN) {
+        MUSTAGAIN = false;
+        ch = OLDCH;
+        return;
+    }
+    if (!INFROMTTY) {
+        const int c = fileGetc();
+        if (c < 0) {
+            ch = NUL;
+            Done = false;
+        } else {
+            ch = static_cast<char>(c);
+            Done = true;
+        }
+    } else {
+        ReadB(ch);
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (ch == LF) WriteLn();
+        else if (ch != '?' && ch != BS) Write(ch);
+    }
+    OLDCH = ch;
+}
+
+void ReadWrite::READLN() {
+    char ch = OLDCH;
+    while (ch != LF) {
+        READ(ch);
+        if (ch == NUL && !INFROMTTY) break; // the end of a file ends the line too
+        if (INFROMTTY && ch == ESC) break;
+    }
+}
+
+void ReadWrite::READCARD(uint32_t& n, char& ch, bool& ok) {
+    auto next = [&](char& c) {
+        if (INFROMTTY && !MUSTAGAIN) {
+            ReadB(c);
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (c == LF) WriteLn();
+            else if ((c >= ' ' && c <= '@') || c == 'Q') Write(c);
+            else if (c != '?' && c != BS) Write(' ');
+            OLDCH = c;
+        } else {
+            READ(c);
+        }
+    };
+    for (;;) {
+        n = 0;
+        ok = false;
+        next(ch);
+        while (static_cast<unsigned char>(ch) <= ' ') {
+            if (ch == NUL || ch == LF) return;
+            next(ch);
+        }
+        if (ch == '+') next(ch);
+        if (!std::isdigit(static_cast<unsigned char>(ch))) {
+            next(ch);
+            return;
+        }
+        uint64_t v = 0;
+        bool overflow = false;
+        while (std::isdigit(static_cast<unsigned char>(ch))) {
+            v = v * 10 + static_cast<uint64_t>(ch - '0');
+            if (v > 0xFFFFFFFFull) {
+                overflow = true;
+                v = 0xFFFFFFFFull;
+            }
+            next(ch);
+        }
+        n = static_cast<uint32_t>(v);
+        CardOverflow = overflow;
+        if (INFROMTTY && (ch == '?' || ch == BS)) {
+            WriteText("\\>");
+            continue;
+        }
+        ok = true;
+        return;
+    }
+}
+
+void ReadWrite::ReadB(char& ch) {
+    if (CMD) {
+        const int waiting = term.pollKey();
+        if (waiting == 'H' || waiting == 'h' || CI > BufL || CI >= CB.size()) {
+            CMD = false;
+        } else {
+            ch = CB[CI++];
+            return;
+        }
+    }
+    Read(ch);
+}
+
+void ReadWrite::Read(char& ch) {
+    const int c = term.readKey();
+    if (c < 0) ch = ESC; // no keyboard: prompts behave as Escape, questions answer no
+    else if (c == '\r') ch = LF;
+    else if (c == 0x7F) ch = BS;
+    else ch = static_cast<char>(c);
+}
+
+// ---------------------------------------------------------------- writing
+
+void ReadWrite::writeOut(const char* data, size_t n) {
+    if (std::fwrite(data, 1, n, out_) != n) WriteText(" write error ");
+}
+
+void ReadWrite::WRITE(char ch) {
+    if (!OUTONTTY && out_) {
+        writeOut(&ch, 1);
+    } else if (ch != LF && ch != '@') {
+        Write(ch);
+    }
+}
+
+void ReadWrite::WRITELN() {
+    if (!OUTONTTY && out_) {
+        writeOut("\r\n", 2);
+        if (AutoFlush) std::fflush(out_);
+    } else {
+        WriteLn();
+    }
+}
+
+void ReadWrite::WRITESTRING(const std::string& s) {
+    const size_t n = std::min<size_t>(std::min(s.size(), s.find('\0')), 80);
+    if (!OUTONTTY && out_) writeOut(s.data(), n);
+    else
+        for (size_t i = 0; i < n; ++i) WRITE(s[i]);
+}
+
+void ReadWrite::SHOWSTRING(const std::string& s, bool ln) {
+    WriteText(s.substr(0, std::min<size_t>(std::min(s.size(), s.find('\0')), 80)));
+    if (ln) WriteLn();
+}
+
+void ReadWrite::DISPLAY(const std::string& s, bool ln) {
+    const std::string t = s.substr(0, std::min<size_t>(s.size(), 80));
+    WriteText(t);
+    if (!OUTONTTY && out_) writeOut(t.data(), t.size());
+    if (ln) {
+        WriteLn();
+        if (!OUTONTTY && out_) WRITELN();
+    }
+}
+
+void ReadWrite::Write(char ch) { term.write(std::string_view(&ch, 1)); }
+void ReadWrite::WriteLn() { term.write("\n"); }
+void ReadWrite::WriteText(const std::string& s) { term.write(s); }
+
+std::string ReadWrite::CardText(uint64_t c, uint32_t w) {
+    const std::string d = std::to_string(c);
+    if (w == 0) return d;
+    return std::string(std::max<size_t>(w, d.size() + 1) - d.size(), ' ') + d;
+}
+
+std::string ReadWrite::WrcText(uint64_t c, uint32_t w) {
+    const std::string d = std::to_string(c);
+    return d.size() >= w ? d : std::string(w - d.size(), ' ') + d;
+}
+
+void ReadWrite::WRITEINT(int64_t i, uint32_t w) {
+    const std::string d = std::to_string(i);
+    const size_t width = std::max<size_t>(std::max<uint32_t>(w, 1), d.size() + 1);
+    for (size_t k = d.size(); k < width; ++k) WRITE(' ');
+    for (char c : d) WRITE(c);
+}
+
+void ReadWrite::WRITECARD(uint64_t c, uint32_t w) {
+    for (char ch : CardText(c, w)) WRITE(ch);
+}
+
+void ReadWrite::WRC(uint64_t c, uint32_t w) {
+    for (char ch : WrcText(c, w)) WRITE(ch);
+}
+
+void ReadWrite::WRCARD(uint64_t c, uint32_t w, char ch) {
+    const std::string d = std::to_string(c);
+    for (size_t k = d.size(); k < w; ++k) WRITE(ch == '=' ? '=' : ' ');
+    WRITE(ch);
+    for (char x : d) WRITE(x);
+}
+
+void ReadWrite::WriteCrd(uint64_t c, uint32_t w) { WriteText(CardText(c, w)); }
+
+uint32_t ReadWrite::BREITE(uint64_t c) { return static_cast<uint32_t>(std::to_string(c).size()) + 1; }
+
+// ---------------------------------------------------------------- dialogue
+
+bool ReadWrite::ACKN(const std::string& question) {
+    std::string q = question;
+    if (q.size() < 50) q.resize(50, '.');
+    WriteText(q + "? Y/N ");
+    char ch;
+    ReadB(ch);
+    const bool yes = ch == 'y' || ch == 'Y';
+    WriteText(yes ? "Y" : "N");
+    WriteLn();
+    return yes;
+}
+
+bool ReadWrite::QTOEND() {
+    NotifyInfo.bool_ = false;
+    Notify(NotifyInfoType::askStop);
+    if (NotifyInfo.bool_) return true;
+    const int k = term.pollKey();
+    return k == '@' || k == 'Q' || k == 'q';
+}
+
+// ---------------------------------------------------------------- progress counter
+
+void ReadWrite::INITZAHL() {
+    NotifyInfo.card = 0;
+    Notify(NotifyInfoType::setCounter);
+    std::memset(ZAHL, '0', sizeof ZAHL);
+    if (term.interactive()) WriteText(std::string(12, ' '));
+}
+
+void ReadWrite::ZAEHLER(bool show) {
+    Notify(NotifyInfoType::incCounter);
+    size_t i = 0;
+    while (i < sizeof ZAHL && ZAHL[i] == '9') ZAHL[i++] = '0';
+    if (i < sizeof ZAHL) ++ZAHL[i];
+    if (show && term.interactive()) {
+        // Redraw the changed digits, least significant at the right end of the field.
+        std::string s(i + 1, BS);
+        for (size_t k = std::min(i, sizeof ZAHL - 1) + 1; k-- > 0;) s += ZAHL[k];
+        WriteText(s);
+    }
+}
+
+void ReadWrite::RESETZAHL(uint64_t n) {
+    NotifyInfo.card = static_cast<uint32_t>(n);
+    Notify(NotifyInfoType::setCounter);
+    for (char& d : ZAHL) {
+        d = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+}
+
+void ReadWrite::REINITZAHL() {
+    std::string s;
+    bool leading = true;
+    for (size_t k = sizeof ZAHL; k-- > 0;) {
+        if (leading && ZAHL[k] == '0' && k > 0) s += ' ';
+        else { leading = false; s += ZAHL[k]; }
+    }
+    WriteText(s);
+}
+
+void ReadWrite::WRITEZAHL() {
+    WRITE(' ');
+    size_t k = sizeof ZAHL - 1;
+    while (k > 0 && ZAHL[k] == '0') --k;
+    for (size_t j = k + 1; j-- > 0;) WRITE(ZAHL[j]);
+}
+
+} // namespace torv

@@ -1,0 +1,133 @@
+#pragma once
+// The channel layer: one current input channel (the terminal or one input file) and one current
+// output channel (the terminal, the session report or one result file); files named by their kind;
+// the number writers, yes/no questions, the progress counter and keystrokes from the console or from
+// the keystroke buffer of a command file.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Notify.h"
+#include "engine/core/Options.h"
+#include "engine/files/Terminal.h"
+
+namespace torv {
+
+constexpr char LF = '\n';
+constexpr char NUL = '\0';
+constexpr char ESC = 0x1B;
+constexpr char BS = 0x08;
+
+struct FileKind {
+    const char* pattern;     // "*.ext"
+    const char* description;
+};
+FileKind KindInfo(uint32_t kind, Profile profile);
+
+class ReadWrite {
+public:
+    ReadWrite(Terminal& term, Profile profile);
+    ~ReadWrite();
+    ReadWrite(const ReadWrite&) = delete;
+    ReadWrite& operator=(const ReadWrite&) = delete;
+
+    Terminal& term;
+    const Profile profile;
+
+    // Notification of the front end.
+    NotifyProcType Notify = [](NotifyInfoType) {};
+    NotifyInfoRec NotifyInfo;
+
+    // Channel state.
+    bool INFROMTTY = true;
+    bool OUTONTTY = true;
+    bool OUTTOSESS = false;
+    bool CMD = false;
+    bool AutoFile = false;
+    bool AutoCmdFile = false;
+    bool AutoFlush = true;
+    bool MUSTAGAIN = false;
+    char OLDCH = ' ';
+    bool Done = true;
+    bool CardOverflow = false; // the last READCARD met a number beyond 32 bits (kept at 0FFFFFFFFH)
+    uint32_t ZL = 80;
+    uint32_t BufL = 2047;
+    uint32_t CI = 0;
+    std::string CB = std::string(2048, 'Q');
+    std::string DEFAULT = "net00.pnt";
+    std::string INFN, OUTFN;
+    std::string OptFileName = "OPTIONS.sna", CmdFileName = "COMMAND.sna", SessFileName = "SESSION.sna";
+    std::string PrefixName;
+    std::string DEFEXT = "*.pnt", DEFSTR = "Petri net";
+    char ZAHL[12];
+
+    void SetDefault(const std::string& name) { DEFAULT = name.substr(0, 80); }
+    uint32_t DEFLENG() const { return static_cast<uint32_t>(DEFAULT.size()); }
+
+    // Opening and closing.
+    int OPENIO(bool in, bool out, uint32_t kind);
+    void CLOSEIO(bool in, bool out);
+    void GETNAME(std::string& name, bool& ok, bool ask, bool input, uint32_t kind);
+    static bool FileExists(const std::string& name);
+    void StartSESSION();
+    void EndSESSION();
+    bool OPENOPTS();
+    void READCMD();
+    void CloseAll(); // closes every file, as before a fatal end
+
+    // Reading.
+    void READ(char& ch);
+    void READAGAIN() { MUSTAGAIN = true; }
+    bool EOLN() const { return OLDCH == LF; }
+    void READLN();
+    void READCARD(uint32_t& n, char& ch, bool& ok);
+    void ReadB(char& ch);
+    void Read(char& ch);
+
+    // Writing.
+    void WRITE(char ch);
+    void WRITELN();
+    void WRITESTRING(const std::string& s);
+    void SHOWSTRING(const std::string& s, bool ln);
+    void DISPLAY(const std::string& s, bool ln);
+    void Write(char ch);
+    void WriteLn();
+    void WriteText(const std::string& s); // a whole text to the terminal
+    void WRITEINT(int64_t i, uint32_t w);
+    void WRITECARD(uint64_t c, uint32_t w);
+    void WRC(uint64_t c, uint32_t w);
+    void WRCARD(uint64_t c, uint32_t w, char ch);
+    void WriteCrd(uint64_t c, uint32_t w);
+    static uint32_t BREITE(uint64_t c);
+
+    // Dialogue.
+    bool ACKN(const std::string& question);
+    bool QTOEND();
+
+    // Progress counter.
+    void INITZAHL();
+    void ZAEHLER(bool show);
+    void RESETZAHL(uint64_t n);
+    void REINITZAHL();
+    void WRITEZAHL();
+
+    // Formatting helpers shared by the writers.
+    static std::string CardText(uint64_t c, uint32_t w);  // as WRITECARD writes it
+    static std::string WrcText(uint64_t c, uint32_t w);   // as WRC writes it
+
+    bool OutputIsFile() const { return out_ != nullptr; }
+    bool InputIsFile() const { return in_ != nullptr; }
+
+private:
+    int fileGetc();
+    void writeOut(const char* data, size_t n);
+    std::string kindName(uint32_t kind) const;
+    bool promptName(std::string& name, bool input, uint32_t kind);
+
+    std::FILE* in_ = nullptr;
+    std::FILE* out_ = nullptr;
+    std::string sessionName_; // the session report's file name once it has been opened
+    bool sessionOpen_ = false;
+};
+
+} // namespace torv
