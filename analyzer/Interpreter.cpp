@@ -1,0 +1,244 @@
+#include "analyzer/Interpreter.h"
+
+#include "analyzer/Analyses.h"
+#include "analyzer/Matcher.h"
+#include "engine/Engine.h"
+
+namespace torv {
+
+std::string FormatText(const char* pattern, const std::string& arg) {
+    std::string s = pattern;
+    const auto at = s.find("%s");
+    if (at != std::string::npos) s.replace(at, 2, arg);
+    if (s.size() > 1023) s.resize(1023);
+    return s;
+}
+
+Interpreter::Interpreter(Engine& e, StatusWindow& window, std::ostream& out) : e_(e), win_(window), out_(out) {}
+
+Interpreter::~Interpreter() {
+    if (origNotify) e_.io.Notify = origNotify;
+}
+
+void Interpreter::line(const std::string& s) {
+    out_ << s << '\n';
+    out_.flush();
+}
+
+void Interpreter::Debug(const std::string& s) { line("debug: " + s); }
+void Interpreter::Info(const std::string& s) { line("info: " + s); }
+void Interpreter::Result(const std::string& s) {
+    line("result: " + s);
+    win_.AddResult(s);
+}
+void Interpreter::Error(const std::string& s) {
+    const std::string text = FormatText("error: %s", s);
+    line(text);
+    win_.AddResult(text);
+}
+
+void Interpreter::NotifyProc(NotifyInfoType what) {
+    auto& info = e_.io.NotifyInfo;
+    switch (what) {
+    case NotifyInfoType::incCounter:
+        ++counter;
+        win_.SetCounter(counter);
+        break;
+    case NotifyInfoType::setCounter:
+        counter = info.card;
+        win_.SetCounter(counter);
+        if (e_.profile == Profile::InProcess && info.card != 0)
+            Result("Generated RG of " + std::to_string(info.card) + " states");
+        break;
+    case NotifyInfoType::setProp: {
+        const char* name = nullptr;
+        switch (info.card) {
+        case 9: name = "bound="; break;
+        case 11: name = "revers="; break;
+        case 12: name = "dead_states="; break;
+        case 14: name = "dead_trans="; break;
+        case 15: name = "conflicts="; break;
+        case 16: name = "live="; break;
+        default: break;
+        }
+        if (name) Result(std::string(name) + (info.bool_ ? "true" : "false"));
+        break;
+    }
+    case NotifyInfoType::requestStop:
+        Info("Stop");
+        stopRequested = true;
+        break;
+    case NotifyInfoType::askStop:
+        win_.PollMessage();
+        if (stopRequested) {
+            info.bool_ = true;
+            stopRequested = false;
+        }
+        break;
+    case NotifyInfoType::requestExit:
+        Info("Exit");
+        runCmdLoop = false;
+        stopRequested = true;
+        break;
+    case NotifyInfoType::doExit: runCmdLoop = false; break;
+    default: break;
+    }
+    if (origNotify) origNotify(what);
+}
+
+void Interpreter::Start() {
+    netname.clear();
+    e_.io.AutoFile = true;
+    origNotify = e_.io.Notify;
+    e_.io.Notify = [this](NotifyInfoType what) { NotifyProc(what); };
+    if (e_.profile == Profile::InProcess) {
+        e_.io.StartSESSION();
+        const std::string summary = e_.opts.NetOptionSummary(e_.io.ZL);
+        size_t from = 0;
+        for (size_t nl; (nl = summary.find('\n', from)) != std::string::npos; from = nl + 1) {
+            e_.io.WRITESTRING(summary.substr(from, nl - from));
+            e_.io.WRITELN();
+        }
+    } else {
+        e_.io.StartSESSION();
+    }
+    runCmdLoop = true;
+}
+
+void Interpreter::Run() {
+    std::string command;
+    while (runCmdLoop) {
+        win_.PollMessage();
+        if (!runCmdLoop) break;
+        win_.SpecialReadString(command);
+        if (command.empty()) continue;
+        Execute(command);
+    }
+}
+
+void Interpreter::Execute(const std::string& command) {
+    stopRequested = false;
+    win_.SetStopButton();
+    win_.SetWindowCaption("");
+    win_.PollMessage();
+    Debug(command);
+    if (command[0] != '#') dispatch(command);
+    stopRequested = false;
+    win_.UnSetStopButton();
+    win_.SetWindowCaption("ready");
+    win_.SetStatus("");
+    win_.PollMessage();
+}
+
+std::string Interpreter::readArgument() {
+    std::string arg;
+    win_.SpecialReadString(arg);
+    if (!arg.empty()) Debug(arg);
+    return arg;
+}
+
+void Interpreter::dispatch(const std::string& command) {
+    Engine& e = e_;
+    const bool inProcess = e.profile == Profile::InProcess;
+    auto is = [&](const char* keyword, unsigned k) { return in(command, keyword, k); };
+
+    if (inProcess && is("Timed", 4)) {
+        e.opts.TIMED = true;
+    } else if (is("Quit", 3)) {
+        runCmdLoop = false;
+    } else if (is("Wait", 3)) {
+        win_.SetWindowCaption("waiting");
+        win_.SetStatus("waiting");
+        while (!stopRequested) {
+            win_.PollMessage();
+            if (!stopRequested) win_.Idle();
+        }
+    } else if (is("ReadNet", 6)) {
+        netname = readArgument();
+        win_.SetStatus(FormatText("reading net from %s", netname));
+        reply = e.opts.TOKTYP == 'B' ? 9 : 20;
+        if (!cmd::ReadNet(e, netname, reply)) Error("could not read net");
+    } else if (inProcess && is("ReleaseNet", 9)) {
+        cmd::ReleaseNet(e);
+    } else if (is("PreAnalyse", 6)) {
+        win_.SetStatus("pre analysis");
+        if (!cmd::PreAnalyse(e)) Error("pre analyse failed");
+    } else if (is("ReleasePreAnalyse", 13)) {
+        cmd::ReleasePreAnalyse(e);
+    } else if (is("InitCTL", 6)) {
+        if (!cmd::InitCTL(e)) Error("could not initialize model checker");
+    } else if (is("ReleaseCTL", 9)) {
+        if (!cmd::ReleaseCTL(e)) Error("could not release model checker");
+    } else if (is("CheckCTL", 7) || is("ProofCTL", 7)) {
+        opt = in(command, "ProofCTL", 1);
+        formula = readArgument();
+        win_.SetCounterLabel("computed states");
+        const std::string s2 = formula.substr(0, 15);
+        const std::string s1 = FormatText("check %s...", s2);
+        win_.SetStatus(s1);
+        if (cmd::CheckCTL(e, formula, opt, result))
+            Result(FormatText(result ? "formula %s... =true" : "formula %s... =false", s2));
+        else
+            Error(FormatText("could not %s", s1));
+    } else if (is("StateGraph", 9)) {
+        if (inProcess) {
+            win_.SetStatus("computed states");
+        } else {
+            win_.SetStatus("generating stategraph");
+            win_.SetCounterLabel("computed states");
+        }
+        if (!cmd::StateGraph(e)) Error("could not generate state graph");
+    } else if (is("ReleaseStateGraph", 16)) {
+        cmd::ReleaseStateGraph(e);
+    } else if (inProcess && is("WriteArcs", 8)) {
+        cmd::WriteArcs(e);
+    } else if (is("ComputeSCCs", 9)) {
+        if (!cmd::ComputeSCCs(e)) {
+            win_.SetStatus("compute SCCs");
+            Error("could not compute sccs");
+        }
+    } else if (is("ReleaseSCCs", 8)) {
+        cmd::ReleaseSCCs(e);
+    } else if (is("Liveness", 7)) {
+        win_.SetStatus("check liveness");
+        if (!cmd::Liveness(e)) Error("could not check liveness");
+    } else if (is("Symmetry", 7)) {
+        win_.SetStatus("compute symmetries");
+        win_.SetCounterLabel("computed symms");
+        e.opts.SymRed = true;
+        if (!cmd::Symmetry(e)) {
+            e.opts.SymRed = false;
+            Error("symmetric reduction not possible");
+        }
+    } else if (is("ReleaseSymmetry", 14)) {
+        e.opts.SymRed = false;
+        cmd::ReleaseSymmetry(e);
+    } else if (is("Stubborn", 7)) {
+        e.opts.StubRed = true;
+        if (!cmd::Stubborn(e)) {
+            e.opts.StubRed = false;
+            Error("stubborn reduction not possible");
+        }
+    } else if (is("ReleaseStubborn", 14)) {
+        e.opts.StubRed = false;
+    } else if (is("PlaceInvariants", 7)) {
+        win_.SetStatus("compute invariants");
+        if (!cmd::Invariants(e, true)) Error("could not compute place invariants");
+    } else if (is("TransitionInvariants", 12)) {
+        win_.SetStatus("compute invariants");
+        if (!cmd::Invariants(e, false)) Error("could not compute transition invariants");
+    } else if (is("ReleasePlaceInvariants", 13)) {
+        cmd::ReleaseInvariants(e, true);
+    } else if (is("ReleaseTransitionInvariants", 18)) {
+        cmd::ReleaseInvariants(e, false);
+    } else {
+        Error(command);
+    }
+}
+
+void Interpreter::End() {
+    e_.io.EndSESSION();
+    Info("Quit");
+}
+
+} // namespace torv

@@ -1,0 +1,60 @@
+#pragma once
+// The command interpreter: reads command lines, dispatches each to the analysis it names and reports
+// through "debug: ", "info: ", "error: " and "result: " lines, while the analyses write their detailed
+// results to the session report.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "analyzer/StatusWindow.h"
+#include "engine/core/Notify.h"
+
+namespace torv {
+
+struct Engine;
+
+class Interpreter {
+public:
+    Interpreter(Engine& e, StatusWindow& window, std::ostream& out);
+    ~Interpreter();
+
+    // Start-up after the options: automatic naming, the notification handler, the session report.
+    void Start();
+    // The command loop, until "Quit" or an exit request.
+    void Run();
+    // Writes the session trailer and the info line "Quit".
+    void End();
+    // Runs one command line as the loop does (the line is echoed first).
+    void Execute(const std::string& line);
+
+    void Debug(const std::string& s);
+    void Info(const std::string& s);
+    void Error(const std::string& s);
+    void Result(const std::string& s);
+    void NotifyProc(NotifyInfoType what);
+
+    bool running() const { return runCmdLoop; }
+    bool lastResult() const { return result; }
+
+private:
+    std::string readArgument();
+    void dispatch(const std::string& command);
+    void line(const std::string& s);
+
+    Engine& e_;
+    StatusWindow& win_;
+    std::ostream& out_;
+    std::string netname, formula;
+    bool result = false;
+    bool opt = false;
+    bool stopRequested = false;
+    bool runCmdLoop = false;
+    uint32_t reply = 9;
+    uint32_t counter = 0;
+    NotifyProcType origNotify;
+};
+
+// Formats like the analyzer's formatter: at most 1023 characters.
+std::string FormatText(const char* pattern, const std::string& arg);
+
+} // namespace torv

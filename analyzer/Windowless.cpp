@@ -1,0 +1,101 @@
+#include "analyzer/Windowless.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <unistd.h>
+
+namespace torv {
+
+namespace {
+// Signal counts: the only state a signal handler may touch.
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t terminations = 0;
+
+extern "C" void onInterrupt(int) { interrupts = interrupts + 1; }
+extern "C" void onTerminate(int) { terminations = terminations + 1; }
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: a blocked read returns so the request is seen at once
+    sigaction(sig, &sa, nullptr);
+}
+} // namespace
+
+Windowless::Windowless(int inputFd, std::function<void(NotifyInfoType)> notify)
+    : fd_(inputFd), notify_(std::move(notify)) {
+    handledInts_ = static_cast<unsigned>(interrupts);
+    handledTerms_ = static_cast<unsigned>(terminations);
+    install(SIGINT, onInterrupt);
+    install(SIGTERM, onTerminate);
+}
+
+Windowless::~Windowless() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+void Windowless::PollMessage() {
+    while (handledTerms_ != static_cast<unsigned>(terminations)) {
+        ++handledTerms_;
+        notify_(NotifyInfoType::requestExit);
+    }
+    while (handledInts_ != static_cast<unsigned>(interrupts)) {
+        ++handledInts_;
+        notify_(stopSeen_ ? NotifyInfoType::requestExit : NotifyInfoType::requestStop);
+        stopSeen_ = true;
+    }
+}
+
+bool Windowless::fill() {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            pending_.append(buf, static_cast<size_t>(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            PollMessage();
+            return true; // let the caller look at the requests before reading on
+        }
+        if (n < 0) caption = "not connected to stdio";
+        return false;
+    }
+}
+
+void Windowless::SpecialReadString(std::string& line) {
+    line.clear();
+    while (!stopReading_) {
+        // Skip line ends, then take a line of at most MaxLine characters.
+        size_t start = 0;
+        while (start < pending_.size() && (pending_[start] == '\n' || pending_[start] == '\r')) ++start;
+        pending_.erase(0, start);
+        const size_t nl = pending_.find('\n');
+        if (nl != std::string::npos || pending_.size() >= MaxLine || (eof_ && !pending_.empty())) {
+            const size_t len = std::min(nl == std::string::npos ? pending_.size() : nl, MaxLine);
+            line = pending_.substr(0, len);
+            pending_.erase(0, len);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) return;
+            continue;
+        }
+        if (eof_) {
+            stopReading_ = true;
+            notify_(NotifyInfoType::requestExit);
+            return;
+        }
+        const size_t before = pending_.size();
+        if (!fill()) eof_ = true;
+        else if (pending_.size() == before) return; // interrupted: the caller polls and reads again
+    }
+}
+
+void Windowless::Idle() {
+    timespec t{0, 50 * 1000 * 1000};
+    nanosleep(&t, nullptr);
+}
+
+} // namespace torv

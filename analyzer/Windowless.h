@@ -1,0 +1,45 @@
+#pragma once
+// The analyzer without its status window: command lines come from standard input, SIGINT acts as the
+// Stop button, SIGTERM or a second SIGINT within one command as Exit, and the end of standard input
+// ends the run as Exit does.
+#include <functional>
+#include <string>
+
+#include "analyzer/StatusWindow.h"
+#include "engine/core/Notify.h"
+
+namespace torv {
+
+class Windowless : public StatusWindow {
+public:
+    // notify raises requestStop / requestExit through the engine's notification handler.
+    Windowless(int inputFd, std::function<void(NotifyInfoType)> notify);
+    ~Windowless() override;
+
+    void SetStatus(const std::string&) override {}
+    void SetCounter(uint32_t) override {}
+    void SetCounterLabel(const std::string&) override {}
+    void AddResult(const std::string&) override {}
+    void SetWindowCaption(const std::string& text) override { caption = text; }
+    void SetStopButton() override { stopSeen_ = false; }
+    void UnSetStopButton() override {}
+    void PollMessage() override;
+    void SpecialReadString(std::string& line) override;
+    void Idle() override;
+
+    std::string caption;
+    static constexpr size_t MaxLine = 1000;
+
+private:
+    bool fill(); // reads more input; false at end of input or error
+    int fd_;
+    std::function<void(NotifyInfoType)> notify_;
+    std::string pending_;
+    bool stopReading_ = false;
+    bool eof_ = false;
+    bool stopSeen_ = false;
+    unsigned handledInts_ = 0;
+    unsigned handledTerms_ = 0;
+};
+
+} // namespace torv

@@ -1,0 +1,33 @@
+// torvwinr: the batch net analyzer. Command lines on standard input, result lines on standard output,
+// detailed results in the session report.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "analyzer/Arguments.h"
+#include "analyzer/Interpreter.h"
+#include "analyzer/Windowless.h"
+#include "engine/Engine.h"
+#include "engine/core/FatalError.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    torv::ConsoleTerminal terminal;
+    torv::Engine engine(terminal, torv::Profile::Standalone);
+    try {
+        torv::InitOptions(engine, args);
+        // Until the status window is built into this program every run is windowless.
+        torv::Windowless window(STDIN_FILENO, [&](torv::NotifyInfoType what) { engine.io.Notify(what); });
+        torv::Interpreter interpreter(engine, window, std::cout);
+        interpreter.Start();
+        interpreter.Run();
+        interpreter.End();
+    } catch (const torv::FatalError& e) {
+        terminal.write(std::string(e.what()) + "\n");
+        engine.io.CloseAll();
+        return torv::FatalError::ExitCode;
+    }
+    return 0;
+}
