@@ -10,6 +10,7 @@ void ReadOpts(Engine& e) {
     uint32_t* numbers[4] = {&io.ZL, &o.MXD, &o.STAT, &o.TOKS};
     char ch = ' ';
     for (uint32_t* field : numbers) {
+        if (ch == ':') break; // the numbers end early; the letters follow the colon
         uint32_t n = 0;
         bool ok = false;
         io.READCARD(n, ch, ok);

@@ -360,10 +360,7 @@ void ReadWrite::READCARD(uint32_t& n, char& ch, bool& ok) {
             next(ch);
         }
         if (ch == '+') next(ch);
-        if (!std::isdigit(static_cast<unsigned char>(ch))) {
-            next(ch);
-            return;
-        }
+        if (!std::isdigit(static_cast<unsigned char>(ch))) return; // the non-digit is consumed and returned
         uint64_t v = 0;
         bool overflow = false;
         while (std::isdigit(static_cast<unsigned char>(ch))) {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, builds with AddressSanitizer and UndefinedBehaviorSanitizer, smoke-runs every fuzz target
+# and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs="$(nproc)"
+
+# Fuzz targets: a short run of each on its seed corpus.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORV_FUZZ=ON >/dev/null
+ninja -C build-fuzz -j "$jobs"
+for f in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name="$(basename "$f")"
+    corpus="fuzz/corpus/$name"
+    work="$(mktemp -d)"
+    [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+    echo "fuzz smoke: $name"
+    "$f" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$work" >"$work.log" 2>&1 \
+        || { tail -50 "$work.log"; exit 1; }
+done
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON >/dev/null
+ninja -C build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
