@@ -1,5 +1,8 @@
 #include "engine/Engine.h"
 
+#include "engine/analyses/PreAnalysis.h"
+#include "engine/analyses/Properties.h"
+
 namespace torv {
 
 Engine::Engine(Terminal& term, Profile p) : profile(p), io(term, p) {}
@@ -11,6 +14,8 @@ void Engine::ReleaseNet() {
     CPN.INITCPN();
     PN.INITPN();
     TORVSTATE = STATEREC{};
+    ResetProperties(*this);
+    if (analSets) analSets->Clear();
 }
 
 } // namespace torv

@@ -11,6 +11,9 @@
 
 namespace torv {
 
+struct TorvProp;
+struct TorvAnal;
+
 struct Engine {
     Engine(Terminal& term, Profile profile);
     ~Engine();
@@ -24,6 +27,8 @@ struct Engine {
     COLNET CPN;
     ArcTimes ArcTim;
     STATEREC TORVSTATE;
+    std::unique_ptr<TorvProp> propSet;    // the net's properties (analyses/Properties.h)
+    std::unique_ptr<TorvAnal> analSets;   // sets of the pre-analysis (analyses/PreAnalysis.h)
 
     // Releases the net and everything built on it.
     void ReleaseNet();

@@ -25,7 +25,7 @@ TEST_F(OptionFile, AllFlagsTrue) {
 }
 
 TEST_F(OptionFile, ShortFileAndMissingFile) {
-    writeFile("OPTIONS.sna", "80 :BNTT");
+    writeFile("OPTIONS.sna", "80 :BNTTT");
     ScriptTerminal term;
     Engine e(term, Profile::Standalone);
     ReSetOptions(e);
