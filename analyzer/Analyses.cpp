@@ -1,21 +1,24 @@
 #include "analyzer/Analyses.h"
 
 #include "engine/Engine.h"
+#include "engine/analyses/PreAnalysis.h"
+#include "engine/files/NetFile.h"
+#include "engine/firing/StateGraph.h"
 
-// Analyses that are not part of this build answer as failed, so every command gives its failure
-// line instead of a result it cannot vouch for.
+// Analyses that are not part of this build yet answer as failed, so their commands give their
+// failure lines instead of a result nobody can vouch for.
 namespace torv::cmd {
 
-bool ReadNet(Engine&, const std::string&, uint32_t) { return false; }
+bool ReadNet(Engine& e, const std::string& name, uint32_t kind) { return AutoREADNET(e, name, kind); }
 void ReleaseNet(Engine& e) { e.ReleaseNet(); }
-bool PreAnalyse(Engine&) { return false; }
-void ReleasePreAnalyse(Engine&) {}
+bool PreAnalyse(Engine& e) { return torv::PreAnalyse(e, false); }
+void ReleasePreAnalyse(Engine& e) { torv::ReleasePreAnalyse(e); }
 bool InitCTL(Engine&) { return false; }
 bool ReleaseCTL(Engine&) { return false; }
 bool CheckCTL(Engine&, const std::string&, bool, bool&) { return false; }
-bool StateGraph(Engine&) { return false; }
-void ReleaseStateGraph(Engine&) {}
-bool WriteArcs(Engine&) { return false; }
+bool StateGraph(Engine& e) { return AutoSTATEGRAPH(e, true); }
+void ReleaseStateGraph(Engine& e) { ReleaseSTATEGRAPH(e); }
+bool WriteArcs(Engine& e) { return torv::WriteArcs(e); }
 bool ComputeSCCs(Engine&) { return false; }
 void ReleaseSCCs(Engine&) {}
 bool Liveness(Engine&) { return false; }

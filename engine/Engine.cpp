@@ -2,6 +2,8 @@
 
 #include "engine/analyses/PreAnalysis.h"
 #include "engine/analyses/Properties.h"
+#include "engine/logic/CtlTree.h"
+#include "engine/firing/StateSpace.h"
 
 namespace torv {
 
@@ -10,6 +12,7 @@ Engine::Engine(Terminal& term, Profile p) : profile(p), io(term, p) {}
 Engine::~Engine() = default;
 
 void Engine::ReleaseNet() {
+    stateSpace.reset(); // the graph and the firing rule are built on the net
     ArcTim.ClearArcTim();
     CPN.INITCPN();
     PN.INITPN();

@@ -13,6 +13,8 @@ namespace torv {
 
 struct TorvProp;
 struct TorvAnal;
+struct CtlState;
+struct StateSpace;
 
 struct Engine {
     Engine(Terminal& term, Profile profile);
@@ -29,6 +31,8 @@ struct Engine {
     STATEREC TORVSTATE;
     std::unique_ptr<TorvProp> propSet;    // the net's properties (analyses/Properties.h)
     std::unique_ptr<TorvAnal> analSets;   // sets of the pre-analysis (analyses/PreAnalysis.h)
+    std::unique_ptr<StateSpace> stateSpace; // firing rule, state store and graph (firing/StateSpace.h)
+    std::unique_ptr<CtlState> ctl;        // the formula checker's state (logic/CtlTree.h)
 
     // Releases the net and everything built on it.
     void ReleaseNet();

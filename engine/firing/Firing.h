@@ -1,0 +1,142 @@
+#pragma once
+// The firing rule: what a state is (marking, clock positions, delay), which steps a state offers and
+// how firing a step changes it. The current state lives in flat arrays over place numbers; the
+// generator, the formula checker and the stubborn reduction drive the rule through FireList (the
+// steps of the current state) and StepFire (fire one of them).
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "engine/net/Sets.h"
+#include "engine/net/Signals.h"
+
+namespace torv {
+
+struct Engine;
+class StepTree;
+
+using Step = std::vector<uint32_t>;  // transition numbers, ascending
+using StepList = std::vector<Step>;
+
+class TorvFire {
+public:
+    TorvFire(Engine& e, StepTree& tree);
+
+    // Prepares firing for the loaded net and options; does nothing when already initialised.
+    bool INITFIRE();
+    // Releases what INITFIRE built and puts the initial state back into the net.
+    void RELEASEFIRE();
+    // Save the net's current marking and clocks as the initial state / load it into net and arrays.
+    void SetIniState();
+    void ResetIniState();
+
+    // The steps of the current state (numbers in the step tree, in list order) and its delay
+    // (0FFFFFFFFH: nothing can ever fire, the list is empty).
+    uint32_t FireList(std::vector<uint32_t>& stepNrs);
+    // The same before numbering (the list of the current state, in order).
+    uint32_t ComputeStepList(StepList& lst);
+    // Fires the step with this number after the delay.
+    void StepFire(uint32_t stepNr, uint32_t delay);
+    void FireStep(std::span<const uint32_t> step, uint32_t delay);
+
+    bool NDCONC(uint32_t t, bool withTime, uint32_t d) const;
+    bool STEPCONC(std::span<const uint32_t> step);
+    void PreFire(std::span<const uint32_t> step);
+    uint32_t StateDelay() const;
+    uint32_t Wait(uint32_t t) const;
+    uint32_t GetSyncSetNrForTrs(uint32_t t) const;
+    void ClockStopTime();
+    void SetConditions(); // CondBag := the marking of the condition places
+
+    // Writes the current marking and clocks into the net's nodes (MARK, Clock).
+    void LoadIntoNodes() const;
+    // Reads the current marking and clocks from the net's nodes.
+    void LoadFromNodes();
+
+    const std::vector<uint32_t>& Places() const { return places_; }
+    bool Timed() const { return timed_; }
+    char Mode() const { return fmod_; }
+
+    // Module state.
+    bool Initialized = false;
+    bool NotDone = false;
+    bool INPRIO = false;
+    bool INGRDY = false;
+    bool SyncMax = false;
+    bool Insensitive = false; // in-process: the net is not sensitive to simultaneous steps
+    uint32_t IniDel = 0;
+    std::vector<uint32_t> SpontStp;  // spontaneous transitions, ascending
+    PTREC Forced;
+    PTREC AllConditions;
+    SignalClosure OutSig;           // by transition number
+    struct CLREC {
+        std::vector<uint32_t> TRA, PLA;
+    };
+    std::vector<CLREC> PRPART;      // static conflict classes
+    std::vector<Step> Sync;         // synchronisation sets, in list order
+    std::vector<uint32_t> CST, INITIM, MA1; // by place number
+
+    // The current state, by place number.
+    std::vector<uint32_t> MARK, Clock, CondBag;
+
+    // The stubborn-set reduction plugs in here: when set and it returns true, its list replaces the
+    // ordinary computation; returning false means it gave up for this state.
+    std::function<bool(TorvFire&, uint32_t delay, StepList&)> StubbornFireList;
+
+private:
+    friend struct FireInternals;
+    struct PreArc {
+        uint32_t place, mult, eft, lft;
+    };
+    struct PlaceArc {
+        uint32_t place, mult;
+    };
+    struct TrInfo {
+        uint32_t pre0 = 0, pre1 = 0, post0 = 0, post1 = 0, cond0 = 0, cond1 = 0, sig0 = 0, sig1 = 0;
+        uint32_t PRIO = 0;
+        bool exists = false, KONJ = false, GRDY = false, forced = false;
+    };
+    std::span<const PreArc> pre(uint32_t t) const { return {pre_.data() + tr_[t].pre0, tr_[t].pre1 - tr_[t].pre0}; }
+    std::span<const PlaceArc> post(uint32_t t) const { return {post_.data() + tr_[t].post0, tr_[t].post1 - tr_[t].post0}; }
+    std::span<const PlaceArc> cond(uint32_t t) const { return {cond_.data() + tr_[t].cond0, tr_[t].cond1 - tr_[t].cond0}; }
+    std::span<const uint32_t> senders(uint32_t t) const { return {sig_.data() + tr_[t].sig0, tr_[t].sig1 - tr_[t].sig0}; }
+
+    void freeze();        // builds the flat net from the nodes
+    void readArcTimes();  // arc intervals into the flat net
+    void conflictClasses();
+    bool readSynchro();
+    bool syncConsistent(const std::vector<Step>& sets, const char*& why) const;
+    void inProcessChecks();
+    bool influenceGraphAcyclic() const;
+
+    // Step lists (StepLists.cpp).
+    StepList MaximalSteps(const Step& U);
+    std::vector<Step> EnabledParttn(Step U);
+    StepList PARTSTEP(const Step& group);
+    static void Maximality(StepList& l);
+    void SynchroReducedList(StepList& l) const;
+    void Aufpumpen(StepList& l, uint32_t delay);
+    Step ReduceForced(const Step& S, const Step& F) const;
+    void DiamondReduction(StepList& l) const;
+    bool NonDiamond(const Step& s) const;
+    bool NotDreieck(const Step& a, const Step& b) const;
+    bool NoSignals(const Step& a, const Step& b) const;
+    void exploded(const char* text);
+
+    Engine& e_;
+    StepTree& tree_;
+    bool timed_ = false;
+    char fmod_ = 'N';
+    bool hasConditions_ = false;
+    std::vector<uint32_t> places_; // place numbers, ascending
+    std::vector<TrInfo> tr_;       // by transition number
+    std::vector<PreArc> pre_;
+    std::vector<PlaceArc> post_, cond_;
+    std::vector<uint32_t> sig_;
+    std::vector<uint32_t> stamp_;  // by place number: places touched by the step being fired
+    uint32_t stampNow_ = 0;
+    std::vector<uint32_t> candidates_, greedy_;
+};
+
+} // namespace torv

@@ -1,0 +1,341 @@
+#include "engine/firing/StateGraph.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "engine/Engine.h"
+#include "engine/analyses/Properties.h"
+#include "engine/firing/GraphReport.h"
+#include "engine/firing/StateSpace.h"
+
+namespace torv {
+
+namespace {
+
+// The store may use most of the physical memory; beyond that a run ends as "Memory exhausted!"
+// with a usable graph rather than being killed by the operating system.
+size_t DefaultBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<size_t>(pages) * static_cast<size_t>(size) / 4 * 3;
+}
+
+constexpr uint32_t NoDepthLimit = 4294901760u;
+
+struct Frame {
+    uint32_t state;
+    uint32_t delay;
+    uint32_t next, end; // the state's arcs still to follow
+    uint64_t tokens;    // its token total, a quick filter for the covering test
+};
+
+uint64_t TokenSum(const std::vector<uint32_t>& mark, const std::vector<uint32_t>& places) {
+    uint64_t s = 0;
+    for (uint32_t p : places) s += mark[p];
+    return s;
+}
+
+class Generator {
+public:
+    Generator(Engine& e, StateSpace& S, bool weakTest)
+        : e_(e), S_(S), f_(S.fire), st_(S.store), weak_(weakTest), timed_(e.opts.TIMED) {}
+    void WORKOUT();
+
+private:
+    bool numberNew(Diagram& d, uint32_t leaf, uint32_t& counter) {
+        NDRec& n = d.node(leaf);
+        if (n.Position != 0) return false;
+        n.Position = ++counter;
+        return true;
+    }
+    bool WeakBoundTest(uint32_t newState, uint64_t tokens);
+    bool isBad();
+    bool stopRequested();
+    void run();
+
+    Engine& e_;
+    StateSpace& S_;
+    TorvFire& f_;
+    StateStore& st_;
+    bool weak_, timed_;
+    std::vector<Frame> stack_;
+    std::vector<uint8_t> forcedTaker_; // by place: a forced transition takes from it or reads it
+};
+
+bool Generator::isBad() {
+    if (!e_.opts.MXF) return false;
+    uint32_t conj = 0;
+    return CheckPredicate(S_.badPred, f_.MARK, f_.Clock, conj);
+}
+
+bool Generator::WeakBoundTest(uint32_t newState, uint64_t tokens) {
+    st_.MA = f_.MARK;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        // A covering with more tokens somewhere has a larger total; equal totals cannot cover
+        // strictly, and equal markings are the same state in untimed mode.
+        if (it->tokens >= tokens) continue;
+        PTREC more;
+        bool diagramError = false;
+        if (!st_.CoveredLeaf(st_.MA, st_.MAR(it->state), more, diagramError)) {
+            if (diagramError) e_.io.DISPLAY("Diagram error", true);
+            continue;
+        }
+        // Extra tokens that a forced transition takes or reads may change which signals can be
+        // followed, so they prove nothing.
+        bool rejected = false;
+        more.forEach([&](uint32_t p) { rejected = rejected || (p < forcedTaker_.size() && forcedTaker_[p]); });
+        if (rejected || more.empty()) return false;
+        S_.coverNew = newState;
+        S_.coverOld = it->state;
+        S_.coverPlaces = more;
+        return true;
+    }
+    return false;
+}
+
+bool Generator::stopRequested() {
+    if (!e_.io.QTOEND()) return false;
+    S_.cut = true;
+    if (e_.opts.StubRed && f_.StubbornFireList) {
+        if (S_.hooks.ReleaseStubborn) S_.hooks.ReleaseStubborn(e_);
+        f_.StubbornFireList = nullptr;
+        e_.opts.StubRed = false;
+        if (e_.io.ACKN("......Stubborn reduction aborted, continue without")) {
+            e_.io.WriteText("States generated: ");
+            e_.io.REINITZAHL();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Generator::WORKOUT() {
+    e_.io.WriteText("States generated: ");
+    e_.io.INITZAHL();
+    if (weak_) {
+        forcedTaker_.assign(f_.MARK.size(), 0);
+        e_.PN.forEachTrans([&](const NDREC* t) {
+            if (t->SIG.empty()) return;
+            for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
+            for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
+        });
+    }
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        st_.EndOfMemory = true;
+    }
+    stack_.clear();
+    stack_.shrink_to_fit();
+    e_.io.WriteLn();
+}
+
+void Generator::run() {
+    const std::vector<uint32_t>& places = f_.Places();
+    std::vector<uint32_t> steps;
+    uint32_t ml = st_.InsertAkt(true, f_.MARK);
+    numberNew(st_.MD, ml, st_.NumM);
+    uint32_t cl = 0;
+    if (timed_) {
+        cl = st_.InsertAkt(false, f_.Clock);
+        numberNew(st_.UD, cl, st_.NumU);
+    }
+    uint32_t delay = f_.FireList(steps);
+    if (!f_.Initialized) {
+        st_.EndOfMemory = true;
+        return;
+    }
+    if (!st_.CreateState(ml, cl, steps, delay)) return;
+    e_.io.ZAEHLER(true);
+    if (steps.empty()) {
+        INEXCL(st_.DeadSt, 1, true);
+        return;
+    }
+
+    Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1), weak_ ? TokenSum(f_.MARK, places) : 0};
+    std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
+    bool loaded = true; // the firing rule's arrays hold cur's state
+    uint64_t depth = 1;
+    const uint64_t maxDepth = e_.opts.MXD;
+
+    for (;;) {
+        if (stopRequested()) break;
+        if (cur.next == cur.end) {
+            bool more = false;
+            while (!stack_.empty()) {
+                cur = stack_.back();
+                stack_.pop_back();
+                --depth;
+                if (cur.next != cur.end) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more) break;
+            st_.ReSetState(cur.state, f_.MARK, timed_ ? &f_.Clock : nullptr);
+            f_.SetConditions();
+            curMark = f_.MARK;
+            if (timed_) curClock = f_.Clock;
+            loaded = true;
+        }
+        if (!loaded) {
+            f_.MARK = curMark;
+            if (timed_) f_.Clock = curClock;
+            f_.SetConditions();
+        }
+        loaded = false;
+
+        const uint32_t arc = cur.next++;
+        f_.StepFire(st_.Arc(arc).StpNr, cur.delay);
+
+        uint32_t succ = 0;
+        if (e_.opts.SymRed && S_.hooks.SymSearch) {
+            st_.M0 = f_.MARK;
+            if (timed_) st_.U0 = f_.Clock;
+            succ = S_.hooks.SymSearch(e_);
+            S_.EqSt = succ;
+        }
+        if (succ == 0) {
+            ml = st_.InsertAkt(true, f_.MARK);
+            const bool newMarking = numberNew(st_.MD, ml, st_.NumM);
+            bool newClocks = false;
+            cl = 0;
+            if (timed_) {
+                cl = st_.InsertAkt(false, f_.Clock);
+                newClocks = numberNew(st_.UD, cl, st_.NumU);
+            }
+            if (!newMarking && !newClocks) succ = st_.FindStateWith(ml, cl);
+        }
+        if (succ != 0) {
+            st_.Arc(arc).target = succ;
+            continue;
+        }
+
+        stack_.push_back(cur);
+        ++depth;
+        const bool bad = isBad();
+        const bool tooDeep = depth > maxDepth;
+        steps.clear();
+        uint32_t newDelay = NotSet;
+        if (!bad && !tooDeep) {
+            newDelay = f_.FireList(steps);
+            if (!f_.Initialized) {
+                st_.EndOfMemory = true;
+                break;
+            }
+        }
+        const uint32_t s = st_.CreateState(ml, cl, steps, newDelay);
+        if (s == 0) break;
+        e_.io.ZAEHLER(true);
+        st_.Arc(arc).target = s;
+
+        const uint64_t tokens = weak_ ? TokenSum(f_.MARK, places) : 0;
+        cur = Frame{s, newDelay, 0, 0, tokens}; // no arcs to follow: the next round backtracks
+        if (tooDeep) {
+            S_.cut = true;
+            continue;
+        }
+        if (weak_ && WeakBoundTest(s, tokens)) {
+            S_.covered = true;
+            break;
+        }
+        if (steps.empty()) {
+            if (!bad) {
+                INEXCL(st_.DeadSt, s, true);
+            } else {
+                INEXCL(S_.BadSt, s, true);
+                S_.cut = true;
+            }
+            continue;
+        }
+        cur.next = st_.FirstA(s);
+        cur.end = cur.next + st_.ArcNum(s);
+        curMark = f_.MARK;
+        if (timed_) curClock = f_.Clock;
+        loaded = true;
+    }
+}
+
+} // namespace
+
+StateSpace::StateSpace(Engine& e) : budget(DefaultBudget()), store(budget), fire(e, store.Steps) {}
+
+StateSpace& Space(Engine& e) {
+    if (!e.stateSpace) e.stateSpace = std::make_unique<StateSpace>(e);
+    return *e.stateSpace;
+}
+
+bool AutoSTATEGRAPH(Engine& e, bool AutoCovTst) {
+    if (!e.TORVSTATE.didPreAnalysis || e.TORVSTATE.hasDynGraph) return false;
+    ReleaseSTATEGRAPH(e);
+    StateSpace& S = Space(e);
+    ReadWrite& io = e.io;
+
+    io.DISPLAY("Computation of a reachability graph", true);
+    const bool sym = e.opts.SymRed, stub = e.opts.StubRed;
+    if (sym && stub) io.DISPLAY("using symmetrical and stubborn reduction.", true);
+    else if (e.profile == Profile::InProcess && e.opts.FMOD == 'D' && !stub)
+        io.DISPLAY(sym ? "using symmetrical and diamond reduction." : "using diamond reduction.", true);
+    else if (sym) io.DISPLAY("using symmetrical reduction.", true);
+    else if (stub) io.DISPLAY("using stubborn reduction.", true);
+
+    if (!S.fire.Initialized) S.fire.SetIniState();
+    if (!S.fire.INITFIRE()) return false;
+
+    DeletePredicate(S.badPred);
+    if (e.opts.MXF) {
+        if (!ReadPredicate(e, S.badPred, "") || S.badPred.empty()) {
+            e.opts.MXF = false;
+        } else {
+            uint32_t conj = 0;
+            if (CheckPredicate(S.badPred, S.fire.MARK, S.fire.Clock, conj)) {
+                io.DISPLAY("The initial state is bad: Conjunction nr." + ReadWrite::CardText(conj, 1) + " is true.", true);
+                DeletePredicate(S.badPred);
+                S.fire.RELEASEFIRE();
+                return false;
+            }
+        }
+    }
+
+    try {
+        S.store.InitStateHlp(e.PN.MaxPlaceNr(), e.opts.TIMED);
+        S.store.places = S.fire.Places();
+    } catch (const std::bad_alloc&) {
+        io.DISPLAY("Memory exhausted!", true);
+        S.store.ReturnStateHlp();
+        DeletePredicate(S.badPred);
+        S.fire.RELEASEFIRE();
+        return false;
+    }
+    S.total = S.warnen = S.cut = S.covered = false;
+    S.coverNew = S.coverOld = 0;
+    CLEARSET(S.coverPlaces);
+    CLEARSET(S.BadSt);
+    S.builtWithStubborn = stub && static_cast<bool>(S.fire.StubbornFireList);
+
+    const bool weak = AutoCovTst && GetProp(e, prop::Bounded) != 'Y' && !e.opts.TIMED && !S.fire.INPRIO &&
+                      e.opts.MXD == NoDepthLimit;
+    Generator(e, S, weak).WORKOUT();
+    S.fire.ResetIniState();
+    ReportStateGraph(e, S);
+    return true;
+}
+
+void ReleaseSTATEGRAPH(Engine& e) {
+    if (!e.stateSpace) return;
+    StateSpace& S = *e.stateSpace;
+    if (e.TORVSTATE.hasGraph) {
+        Props(e).PROP[prop::BadStates] = '?';
+        CLEARSET(S.BadSt);
+        if (S.hooks.ReleaseComponents) S.hooks.ReleaseComponents(e);
+        S.couldSCCs = S.couldLive = S.SZKTst = false;
+        S.store.ReturnStateHlp();
+        S.fire.ResetIniState();
+        S.fire.RELEASEFIRE();
+        e.TORVSTATE.hasGraph = false;
+        if (e.opts.TIMED && e.opts.SymRed && S.hooks.ResetSymmetries) S.hooks.ResetSymmetries(e);
+    }
+}
+
+} // namespace torv

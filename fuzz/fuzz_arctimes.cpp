@@ -1,0 +1,32 @@
+// The arc-time reader on arbitrary input: as a file found by automatic naming (even first byte), or
+// as the keystrokes of the name prompt and the interactive entry (odd first byte).
+#include <cstdio>
+#include <string>
+
+#include "FilesFuzzSupport.h"
+#include "engine/Engine.h"
+#include "engine/files/NetFile.h"
+#include "engine/files/SideFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    static const std::string net = torv::fuzz::Put(
+        "net.pnt", "P 1:t\n  1 1    3 , 1 2\n  2 0    1 , 1 3\n  3 0    2\n@\n    1: a  2\n@\n    3: c 0 v 1:1 ; 2;\n@\n");
+    const std::string tmd = torv::fuzz::Folder() + "/net.tmd";
+    const bool keys = data[0] & 1;
+    std::string typed;
+    if (keys) {
+        std::remove(tmd.c_str());
+        // Names typed at the prompts stay inside the private folder.
+        for (size_t i = 1; i < size; ++i) typed += data[i] == '/' ? '_' : static_cast<char>(data[i]);
+    } else {
+        torv::fuzz::Put("net.tmd", data + 1, size - 1);
+    }
+    torv::ScriptTerminal term(typed);
+    torv::Engine e(term, torv::Profile::Standalone);
+    e.io.AutoFile = !keys;
+    if (!torv::AutoREADNET(e, net, 9)) __builtin_trap();
+    torv::ReadTimes(e);
+    if (e.io.InputIsFile()) __builtin_trap();
+    return 0;
+}

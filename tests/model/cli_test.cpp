@@ -1,0 +1,135 @@
+// `quvo build` and `quvo --help`, and the bundled models built by it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "helpers.h"
+#include "model/cli.h"
+#include "model/expression.h"
+#include "model/project.h"
+
+namespace fs = std::filesystem;
+
+namespace quvo::model {
+namespace {
+
+TEST(Cli, HelpAndUsage) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunQuvo({"--help"}, "/tmp", "", out, err), 0);
+  EXPECT_NE(out.str().find("quvo build MODEL"), std::string::npos);
+  EXPECT_EQ(RunQuvo({}, "/tmp", "", out, err), 2);
+  EXPECT_EQ(RunQuvo({"build"}, "/tmp", "", out, err), 2);
+  EXPECT_EQ(RunQuvo({"make", "x.xml"}, "/tmp", "", out, err), 2);
+}
+
+TEST(Cli, BuildPrintsStatusThenErrorPage) {
+  test::ScratchDir dir;
+  fs::create_directories(dir.path() + "/torv");
+  dir.Write("top.xml", test::Composite("Top", "", R"(<ModuleInstance Name="a" Type="Nowhere"/>)"));
+  std::ostringstream out, err;
+  EXPECT_EQ(RunQuvo({"build", "top.xml"}, dir.path(), MODEL_SOURCE_ROOT "/sysmod", out, err), 1);
+  EXPECT_EQ(out.str(), "No model loaded!\nError: File with model not found: Nowhere - Nowhere in \n");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunQuvo({"build", "absent.xml"}, dir.path(), "", out2, err2), 1);
+  EXPECT_EQ(err2.str(), "quvo: Cannot open file absent.xml\n");
+  dir.Write("bad.xml", "<FBType><SNS><place LocNum=\"1\" Capacity=\"0\" Clock=\"0\"/></SNS></FBType>");
+  std::ostringstream out3, err3;
+  EXPECT_EQ(RunQuvo({"build", "bad.xml"}, dir.path(), "", out3, err3), 1);
+  EXPECT_NE(err3.str().find("attribute \"Mark\""), std::string::npos);
+}
+
+// Counts of the net file: place lines, transition lines and arcs (entries of the place lines).
+struct PntCounts {
+  std::size_t places = 0, transitions = 0, arcs = 0;
+};
+PntCounts Count(const std::string& text) {
+  PntCounts c;
+  auto lines = test::Lines(text);
+  int section = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l == "@") {
+      ++section;
+      continue;
+    }
+    if (section == 0) {
+      ++c.places;
+      std::istringstream in(l);
+      std::string tok;
+      int k = 0;
+      while (in >> tok)
+        if (++k > 2 && tok != ",") ++c.arcs;
+    } else if (section == 2 && l.rfind("tr-nr.", 0) != 0) {
+      ++c.transitions;
+    }
+  }
+  return c;
+}
+
+class BundledModel : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(BundledModel, BuildsWithoutMessagesAndMatchesTheFlatNet) {
+  auto [folder, model] = GetParam();
+  test::ScratchDir dir;
+  fs::copy(fs::path(MODEL_SOURCE_ROOT) / "examples" / folder, dir.path(), fs::copy_options::recursive);
+  fs::create_directories(dir.path() + "/torv");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunQuvo({"build", model}, dir.path(), MODEL_SOURCE_ROOT "/sysmod", out, err), 0) << out.str() << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("Warning"), std::string::npos) << out.str();
+
+  // The same build through the library, to compare with the flat net.
+  test::RecordingView view;
+  ModelContext ctx(dir.path(), &view);
+  ctx.InstalledSysmodFolder = MODEL_SOURCE_ROOT "/sysmod";
+  Project p(ctx);
+  InitSearchPath(ctx, p.Opt);
+  p.Load(dir.path() + "/" + model);
+  p.Build();
+  ASSERT_TRUE(p.IsBuilt());
+  std::size_t arcs = 0;
+  for (TTransition* t : p.FlatNet->Transitions()) arcs += t->Links[1].size() + t->Links[2].size();
+  PntCounts c = Count(dir.Read("torv/" + p.Root->TypeN + ".pnt"));
+  EXPECT_EQ(c.places, p.FlatNet->Places().size());
+  EXPECT_EQ(c.transitions, p.FlatNet->Transitions().size());
+  EXPECT_EQ(c.arcs, arcs);
+  EXPECT_GT(c.places, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, BundledModel,
+                         ::testing::Values(std::make_pair("pickplace", "pickplace.xml"),
+                                           std::make_pair("features", "features.xml"),
+                                           std::make_pair("features", "src/lib/timer.xml")));
+
+}  // namespace
+}  // namespace quvo::model
+
+namespace quvo::model {
+namespace {
+
+TEST(BundledPickPlace, QualifiedNamesAndVariableList) {
+  test::ScratchDir dir;
+  fs::copy(fs::path(MODEL_SOURCE_ROOT) / "examples/pickplace", dir.path(), fs::copy_options::recursive);
+  fs::create_directories(dir.path() + "/torv");
+  ModelContext ctx(dir.path());
+  ctx.InstalledSysmodFolder = MODEL_SOURCE_ROOT "/sysmod";
+  Project p(ctx);
+  InitSearchPath(ctx, p.Opt);
+  p.Load(dir.path() + "/pickplace.xml");
+  EXPECT_EQ(p.Formulas.size(), 6u);
+  p.Build();
+  ASSERT_TRUE(p.IsBuilt());
+  std::string err, res;
+  ASSERT_TRUE(SubstituteVariablesByNumbers("plant.handling.xcyl.extended & controller.seq.idle", err, res, p.Root.get()));
+  EXPECT_EQ(res, "p3 * p16");
+  ASSERT_TRUE(SubstituteVariablesByNumbers("plant.x_home", err, res, p.Root.get()));
+  EXPECT_EQ(res, "p1");
+  EXPECT_EQ(test::Lines(dir.Read("pickplace.gpn")),
+            (std::vector<std::string>{"/plant/handling/xcyl/ 3", "/plant/handling/zcyl/ 7", "/plant/handling/vac/ 11",
+                                      "/plant/feeder/ 13", "/controller/seq/ 16"}));
+}
+
+}  // namespace
+}  // namespace quvo::model
