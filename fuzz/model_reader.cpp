@@ -1,4 +1,4 @@
-// libFuzzer target for the module-file reader (Part 7.1/7.2): parse, read the net, connect, add hidden
+// libFuzzer target for the module-file reader: parse, read the net, connect, add hidden
 // arcs, check duplicates and write the SNS text. Every outcome must be an error entry or a ModelException.
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Part 7.3 and 7.6: Load and Build, test environment, system modules, error entries, numbering and
+// Load and Build, test environment, system modules, error entries, numbering and
 // resolution across module boundaries under both weight rules.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 7.2: module nets — Add, duplicates, connecting, hidden arcs, clock bounds, SNS and test print.
+// Module nets — Add, duplicates, connecting, hidden arcs, clock bounds, SNS and test print.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// Part 7.1: readers, conversions, document types, error texts.
+// Readers, conversions, document types, error texts.
 #include <gtest/gtest.h>
 
 #include <cstring>

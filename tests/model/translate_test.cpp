@@ -1,4 +1,4 @@
-// Part 7.4: the exact lines of the analyzer files, worked out by hand.
+// The exact lines of the analyzer files, worked out by hand.
 #include <gtest/gtest.h>
 
 #include "helpers.h"

@@ -1,4 +1,4 @@
-// Part 7.5 and the expressions of Part 7.6: ".var", ".gpn", TimOptions, SubstituteVariablesByNumbers.
+// ".var", ".gpn", TimOptions, SubstituteVariablesByNumbers.
 #include <gtest/gtest.h>
 
 #include <filesystem>

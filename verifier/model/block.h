@@ -1,6 +1,6 @@
-// Module instances and their networks (Part 7.3): TBlock and TFBNet, reading interfaces and networks,
+// Module instances and their networks: TBlock and TFBNet, reading interfaces and networks,
 // system modules, connecting instances, Make and BuildModuleNet; numbering and resolution across module
-// boundaries (Part 7.6) are members implemented in numbering.cpp.
+// boundaries are members implemented in numbering.cpp.
 #pragma once
 
 #include <memory>
@@ -70,8 +70,6 @@ class TBlock : public TVisualObject {
   std::string SystemModuleType() const;
   // Instance path for messages: the instance names from the root down, joined by ".".
   std::string Path() const;
-
-  // Part 7.6.
   void SetGlobalNumbers(const std::string& prefix);
   void Connections();
   void CopyPlaces(TNCES& flat) const;

@@ -1,4 +1,4 @@
-// What the specification keeps program-wide for the model library (Parts 7.1, 7.3, 7.5, 11.2): the error
+// What the program keeps program-wide for the model library: the error
 // lists, the folders and search path, the options that Build reads, and the view. One object per program
 // (or per test); nothing here is global.
 #pragma once
@@ -18,7 +18,7 @@ class TPlace;
 class TTransition;
 class TBlock;
 
-// The options dialog settings that the model library reads (Part 11.2), at their defaults.
+// The options dialog settings that the model library reads, at their defaults.
 struct ModelOptions {
   std::string Location = "/torv/torvwinr";  // "Location"; its folder is the analyzer folder
   bool Make4TORV = true;                     // "Make for TORV"
@@ -29,7 +29,7 @@ struct ModelOptions {
 
 class ModelContext {
  public:
-  // Sets AppFolder to `startFolder` and derives SourceFolder, BasePath and SearchPath (Part 7.5).
+  // Sets AppFolder to `startFolder` and derives SourceFolder, BasePath and SearchPath.
   explicit ModelContext(std::string startFolder, ModelView* view = nullptr);
 
   EList ModelErrors;
@@ -51,14 +51,14 @@ class ModelContext {
 
   // File of a system module type (AppFolder + "/sysmod/" + T + ".xml", else the installed one).
   std::string SysModuleFile(const std::string& typeName) const;
-  // Finding a module file for a type name (Part 7.1); empty when none exists.
+  // Finding a module file for a type name; empty when none exists.
   std::string FindModuleFile(const std::string& typeName) const;
 
   // Module files are parsed once per command and shared by all instances of a type.
   XmlDoc Document(const std::string& file, bool netMessage);
   void ForgetDocuments() { docs_.clear(); }
 
-  // Numbering state of Build (Part 7.6).
+  // Numbering state of Build.
   TPlace* DefaultCondSource = nullptr;
   TTransition* DefaultEventSource = nullptr;
   TBlock* SystemModule = nullptr;

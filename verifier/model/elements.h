@@ -1,5 +1,5 @@
-// Element classes of Part 7.1: places, transitions, arcs, interface elements, atoms, connections.
-// Drawing-only fields of the specification are kept to those the readers fill (positions and sizes);
+// Element classes: places, transitions, arcs, interface elements, atoms, connections.
+// Drawing-only fields are kept to those the readers fill (positions and sizes);
 // the views add their own state.
 #pragma once
 
@@ -126,7 +126,7 @@ class TTransition : public TSNSNode {
   std::vector<std::uint32_t> LinkNum[6];
   std::vector<std::uint32_t> InCapacity, InCapCond, OutCapacity;
   std::vector<std::uint32_t> AllForced;
-  bool Numbered = false;  // LinkNum[1..5] hold model-wide numbers (Part 7.6)
+  bool Numbered = false;  // LinkNum[1..5] hold model-wide numbers
 
   void Fill(const pugi::xml_node& element, const ReadCtx& ctx) override;
   void SetXML(pugi::xml_node element) const override;
@@ -187,7 +187,7 @@ class TSNSArc : public TArc {
 class TEventArc : public TSNSArc {};
 class TCondArc : public TSNSArc {};
 
-// Parses a "TimeValue" attribute (Part 7.1); throws ModelException naming `where` on a bad number.
+// Parses a "TimeValue" attribute; throws ModelException naming `where` on a bad number.
 void ParseTimeValue(std::string_view text, std::uint32_t& lo, std::uint32_t& hi, const std::string& where);
 
 class TFBAtom : public TNode {
@@ -216,7 +216,7 @@ class TEvent : public TFBAtom {
 
 class TFB : public TFBAtom {
  public:
-  std::int32_t FX = 0, FY = 0;  // drawing position (X, Y of the specification)
+  std::int32_t FX = 0, FY = 0;  // drawing position
   double XR = 0, YR = 0;
   void Fill(const pugi::xml_node& element, const ReadCtx& ctx) override;
 };

@@ -1,4 +1,4 @@
-// The error lists of Part 7.1: ErrorRec entries with their codes and the text form of the "Errors" page.
+// The error lists: ErrorRec entries with their codes and the text form of the "Errors" page.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ enum class CompileError : int {
   MultipleCondArcs2SameIO
 };
 
-// The message text of a code (Part 7.1, failure handling).
+// The message text of a code.
 std::string_view MessageOf(CompileError code);
 
 struct ErrorRec {

@@ -1,4 +1,4 @@
-// Expressions with variables (Part 7.6): the search expression of the state search in numbered form.
+// Expressions with variables: the search expression of the state search in numbered form.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
-// TNCES (Part 7.2): the net of one basic module — nine element lists, reading, connecting, duplicate
+// TNCES: the net of one basic module — nine element lists, reading, connecting, duplicate
 // checks, hidden arcs, the SNS text file, the test print and the XML export. The flat net of a built
-// model (Part 7.6) is a TNCES whose place and transition lists share the instances' elements.
+// model is a TNCES whose place and transition lists share the instances' elements.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +58,7 @@ class TNCES {
   // Create(type name): a system module's net.
   static std::unique_ptr<TNCES> SystemModule(ModelContext& ctx, const std::string& typeName);
 
-  // Fields of Part 7.2.
+  // Fields.
   std::string SrcFileName;
   std::string TypeName;  // the module file without its extension
   TBlock* OwnerBlock = nullptr;
@@ -76,10 +76,10 @@ class TNCES {
   ListOf<TSNSArc> CondArcs() const { return ListOf<TSNSArc>(Elem[kind::CondArc]); }
   ListOf<TInputOutput> IOs(int k) const { return ListOf<TInputOutput>(Elem[k]); }
 
-  // Add (Part 7.2): kinds 1..9; duplicate warnings; places and transitions in order of ID, a new element
+  // Add: kinds 1..9; duplicate warnings; places and transitions in order of ID, a new element
   // before equal numbers. Returns the element, or nullptr when a duplicate arc was dropped.
   TVisualObject* Add(std::unique_ptr<TVisualObject> element);
-  // Appends an element owned elsewhere without checks (the flat net, Part 7.6).
+  // Appends an element owned elsewhere without checks (the flat net).
   void AppendShared(TVisualObject* element);
 
   // Iteration over all elements, list by list from [1] to [9].
@@ -105,10 +105,10 @@ class TNCES {
   // Creates an event or condition arc between two elements (nothing when either is missing).
   TSNSArc* ConnectSignal(bool event, TVisualObject* source, TVisualObject* dest);
 
-  // Model-wide link numbers (Part 7.6), implemented in numbering.cpp.
+  // Model-wide link numbers, implemented in numbering.cpp.
   void AbsoluteNumbers();
 
-  // Writers (Part 7.2). The file forms raise ModelException when the file cannot be written.
+  // Writers. The file forms raise ModelException when the file cannot be written.
   std::vector<std::string> SNSText() const;
   std::vector<std::string> TestPrintText() const;
   void SaveToXML(pugi::xml_document& doc) const;
@@ -141,7 +141,7 @@ class TNCES {
   bool indexed_[10] = {};
 };
 
-// The line formats of the analyzer's net file (Part 7.4), shared by the SNS file and the translation.
+// The line formats of the analyzer's net file, shared by the SNS file and the translation.
 std::string PlaceLine(const TPlace& p);
 std::string SymbolicPlaceLine(const TPlace& p);
 std::string TransitionLine(const TTransition& t);

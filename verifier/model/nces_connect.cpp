@@ -1,4 +1,4 @@
-// Connecting a module net (Part 7.2): arc ends by name, link lists, clock bounds.
+// Connecting a module net: arc ends by name, link lists, clock bounds.
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-// Text and XML forms of a net (Part 7.2) and the net-file lines of places and transitions (Part 7.4).
+// Text and XML forms of a net and the net-file lines of places and transitions.
 #include <unordered_map>
 
 #include "model/nces.h"
@@ -55,7 +55,7 @@ std::string TransitionLine(const TTransition& t) {
   if (t.Numbered) {
     for (std::size_t i = 0; i < t.LinkNum[5].size(); ++i) {
       std::uint32_t w = i < t.InCapCond.size() ? t.InCapCond[i] : 1;
-      if (w == 0) continue;  // merged into an earlier entry of the same place (Part 7.6)
+      if (w == 0) continue;  // merged into an earlier entry of the same place
       line += " " + ToStr(t.LinkNum[5][i]) + ":" + ToStr(w);
     }
   } else {

@@ -1,4 +1,4 @@
-// Model numbering, link numbers resolved across module boundaries and the flat net (Part 7.6).
+// Model numbering, link numbers resolved across module boundaries and the flat net.
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>

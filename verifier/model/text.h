@@ -1,4 +1,4 @@
-// Text helpers shared by the readers of Part 7.1: short strings, normalized names, SplitHead and
+// Text helpers shared by the readers: short strings, normalized names, SplitHead and
 // the integer conversions whose failures stop a load with a clear message.
 #pragma once
 
@@ -9,16 +9,16 @@
 
 namespace quvo::model {
 
-// Names, comments and error fields are short strings of at most 80 characters (Part 7.1).
+// Names, comments and error fields are short strings of at most 80 characters.
 inline constexpr std::size_t kShortStringMax = 80;
 std::string ShortStr(std::string_view text);
 
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string Upper(std::string_view text);
-// NormalizedName (Part 7.1): trimmed and in upper case.
+// NormalizedName: trimmed and in upper case.
 std::string NormalizedName(std::string_view text);
-// SplitHead (Part 7.1): returns the head; `text` becomes the rest (leading blanks removed).
+// SplitHead: returns the head; `text` becomes the rest (leading blanks removed).
 std::string SplitHead(std::string& text, std::string_view delimiter);
 
 // Every failure that ends the Load or Build command in progress with a message (conversion and range
@@ -29,7 +29,7 @@ class ModelException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// ESyntaxError (Part 7.1): a module net's event or condition arcs cannot be connected.
+// ESyntaxError: a module net's event or condition arcs cannot be connected.
 class ESyntaxError : public ModelException {
  public:
   using ModelException::ModelException;

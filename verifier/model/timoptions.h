@@ -1,4 +1,4 @@
-// TimOptions (Part 7.5): per-model options — module list, place and transition lists with their marks,
+// TimOptions: per-model options — module list, place and transition lists with their marks,
 // module folders and search path, named selections; the ".var" and ".gpn" files.
 #pragma once
 
@@ -60,7 +60,7 @@ std::vector<std::string> VariableListLines(const TBlock& root, const TimOptions&
 // Writes them; refuses (ModelException, no file) when nothing is selected.
 void SaveVariableList(const TBlock& root, const TimOptions& opt, const std::string& file);
 
-// Marks the requested variables of a loaded ".var" (Part 7.5); `lines` keeps the lines that named no
+// Marks the requested variables of a loaded ".var"; `lines` keeps the lines that named no
 // element; `gpn` receives the ".gpn" lines. A bad element part raises ModelException.
 void FindAndMarkVariables(const TBlock& root, std::vector<std::string>& lines, TimOptions& opt,
                           std::vector<std::string>& gpn);

@@ -1,4 +1,4 @@
-// Translation of a built model into the analyzer's files (Part 7.4): ".pnt", ".tmd", ".syn" and the
+// Translation of a built model into the analyzer's files: ".pnt", ".tmd", ".syn" and the
 // flat-net XML export. The line functions return the lines without line ends; the file functions write
 // them with CR LF and raise ModelException when a file cannot be written.
 #pragma once
@@ -14,7 +14,7 @@ namespace quvo::model {
 std::vector<std::string> PntLines(const TNCES& flat);
 std::vector<std::string> TmdLines(const TBlock& root);
 std::vector<std::string> SynLines(const TNCES& flat);
-// GetAllGreedy (Part 8.2): the numbers of the greedy transitions of the flat net, ascending.
+// GetAllGreedy: the numbers of the greedy transitions of the flat net, ascending.
 std::vector<std::uint32_t> GetAllGreedy(const TNCES& flat);
 
 void SavePntTo(const TNCES& flat, const std::string& file);

@@ -16,14 +16,14 @@ class ModelView {
 
   virtual ~ModelView() = default;
 
-  // A message of the status line (Parts 7.3, 7.4, 7.5), in the order the commands give them.
+  // A message of the status line, in the order the commands give them.
   virtual void Status(std::string_view /*message*/) {}
   // The status line is cleared (Load and Build do so at their start).
   virtual void ClearStatus() {}
   // Shows the "Errors" page with the two lists (errors first, then warnings).
   virtual void ShowErrors(const EList& /*errors*/, const EList& /*warnings*/) {}
 
-  // Project tree (Part 7.3).
+  // Project tree.
   virtual void TreeClear() {}
   virtual NodeId TreeAddRoot(std::string_view /*label*/) { return -1; }
   // image: 0 composite instance, 1 basic instance

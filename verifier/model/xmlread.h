@@ -1,4 +1,4 @@
-// Loading module files with pugixml and the depth-first searches the readers of Part 7.1 use.
+// Loading module files with pugixml and the depth-first searches the readers use.
 #pragma once
 
 #include <functional>
