@@ -1,6 +1,7 @@
 #include "analyzer/Analyses.h"
 
 #include "engine/Engine.h"
+#include "engine/analyses/Invariants.h"
 #include "engine/analyses/PreAnalysis.h"
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
@@ -25,7 +26,11 @@ bool Liveness(Engine&) { return false; }
 bool Symmetry(Engine&) { return false; }
 void ReleaseSymmetry(Engine&) {}
 bool Stubborn(Engine&) { return false; }
-bool Invariants(Engine&, bool) { return false; }
-void ReleaseInvariants(Engine&, bool) {}
+bool Invariants(Engine& e, bool place, InvBase& base) {
+    if (!AutoINVARIANTS(e, place, false, base)) return false;
+    AutoOutputInv(e, place, 'T', base);
+    return true;
+}
+void ReleaseInvariants(InvBase& base) { ReturnBase(base); }
 
 } // namespace torv::cmd

@@ -7,6 +7,7 @@
 namespace torv {
 
 struct Engine;
+struct InvBase;
 
 namespace cmd {
 bool ReadNet(Engine& e, const std::string& name, uint32_t kind);
@@ -25,8 +26,9 @@ bool Liveness(Engine& e);
 bool Symmetry(Engine& e);
 void ReleaseSymmetry(Engine& e);
 bool Stubborn(Engine& e);
-bool Invariants(Engine& e, bool place);
-void ReleaseInvariants(Engine& e, bool place);
+// Computes the base into `base` and writes it to the session report.
+bool Invariants(Engine& e, bool place, InvBase& base);
+void ReleaseInvariants(InvBase& base);
 } // namespace cmd
 
 } // namespace torv

@@ -3,6 +3,7 @@
 #include "analyzer/Analyses.h"
 #include "analyzer/Matcher.h"
 #include "engine/Engine.h"
+#include "engine/analyses/Invariants.h"
 
 namespace torv {
 
@@ -14,7 +15,8 @@ std::string FormatText(const char* pattern, const std::string& arg) {
     return s;
 }
 
-Interpreter::Interpreter(Engine& e, StatusWindow& window, std::ostream& out) : e_(e), win_(window), out_(out) {}
+Interpreter::Interpreter(Engine& e, StatusWindow& window, std::ostream& out)
+    : e_(e), win_(window), out_(out), PBase(std::make_unique<InvBase>()), TBase(std::make_unique<InvBase>()) {}
 
 Interpreter::~Interpreter() {
     if (origNotify) e_.io.Notify = origNotify;
@@ -223,14 +225,14 @@ void Interpreter::dispatch(const std::string& command) {
         e.opts.StubRed = false;
     } else if (is("PlaceInvariants", 7)) {
         win_.SetStatus("compute invariants");
-        if (!cmd::Invariants(e, true)) Error("could not compute place invariants");
+        if (!cmd::Invariants(e, true, *PBase)) Error("could not compute place invariants");
     } else if (is("TransitionInvariants", 12)) {
         win_.SetStatus("compute invariants");
-        if (!cmd::Invariants(e, false)) Error("could not compute transition invariants");
+        if (!cmd::Invariants(e, false, *TBase)) Error("could not compute transition invariants");
     } else if (is("ReleasePlaceInvariants", 13)) {
-        cmd::ReleaseInvariants(e, true);
+        cmd::ReleaseInvariants(*PBase);
     } else if (is("ReleaseTransitionInvariants", 18)) {
-        cmd::ReleaseInvariants(e, false);
+        cmd::ReleaseInvariants(*TBase);
     } else {
         Error(command);
     }

@@ -3,6 +3,7 @@
 // through "debug: ", "info: ", "error: " and "result: " lines, while the analyses write their detailed
 // results to the session report.
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -12,6 +13,7 @@
 namespace torv {
 
 struct Engine;
+struct InvBase;
 
 class Interpreter {
 public:
@@ -52,6 +54,7 @@ private:
     uint32_t reply = 9;
     uint32_t counter = 0;
     NotifyProcType origNotify;
+    std::unique_ptr<InvBase> PBase, TBase; // kept between an invariant command and its release
 };
 
 // Formats like the analyzer's formatter: at most 1023 characters.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <string>
 
 #include "engine/Engine.h"
@@ -124,25 +125,38 @@ void ReduceRow(Row& r, const Row& p) {
     r.els = std::move(out);
 }
 
-// elimination: brings the rows to echelon form column by column and records the pivot rows.
+// elimination: brings the rows to echelon form column by column and records the pivot rows. The
+// pivot of column c is the first row from the head row on whose first element lies in c; it changes
+// places with the head row, and every later row starting in c is reduced with it. Rows are found
+// through their first column (the positions of the rows starting in each column), so a column costs
+// only the rows that start in it.
 void Elimination(Engine& e, Matrix& m) {
+    std::vector<std::set<size_t>> starting(m.cols.size());
+    for (size_t pos = 0; pos < m.rows.size(); ++pos)
+        if (!m.rows[pos].els.empty()) starting[m.rows[pos].els.front().col].insert(pos);
     size_t head = 0;
     for (uint32_t c = 0; c < m.cols.size() && head < m.rows.size(); ++c) {
         if (c % PollEvery == PollEvery - 1 && e.io.QTOEND()) throw InvStopped{};
-        const size_t last = m.rows.size() - 1;
-        size_t r = head;
-        while (r < last && !m.rows[r].firstIn(c)) ++r;
-        if (r < last) {
-            if (r != head) std::swap(m.rows[r], m.rows[head]);
-            m.xzeile[c] = static_cast<int64_t>(head);
-            for (size_t k = head + 1; k < m.rows.size(); ++k)
-                if (m.rows[k].firstIn(c)) ReduceRow(m.rows[k], m.rows[head]);
-            ++head;
-        } else if (m.rows[last].firstIn(c)) {
-            std::swap(m.rows[last], m.rows[head]);
-            m.xzeile[c] = static_cast<int64_t>(head);
-            ++head;
+        std::set<size_t>& rows = starting[c];
+        if (rows.empty()) continue; // c has no pivot row
+        const size_t r = *rows.begin();
+        rows.erase(rows.begin());
+        if (r != head) {
+            const Row& h = m.rows[head]; // starts beyond c, or is empty
+            if (!h.els.empty()) {
+                std::set<size_t>& hs = starting[h.els.front().col];
+                hs.erase(head);
+                hs.insert(r);
+            }
+            std::swap(m.rows[r], m.rows[head]);
         }
+        m.xzeile[c] = static_cast<int64_t>(head);
+        for (size_t k : rows) {
+            ReduceRow(m.rows[k], m.rows[head]);
+            if (!m.rows[k].els.empty()) starting[m.rows[k].els.front().col].insert(k);
+        }
+        rows.clear();
+        ++head;
     }
 }
 
