@@ -152,9 +152,11 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
     DEFSTR = fk.description;
 
     if (in && INFROMTTY) {
-        for (;;) {
+        for (bool retry = false;; retry = true) {
             bool ok = false;
-            GETNAME(INFN, ok, ask, true, kind);
+            // A repeated attempt always prompts: automatic naming would only find the same file again.
+            if (retry) ok = promptName(INFN, true, kind);
+            else GETNAME(INFN, ok, ask, true, kind);
             if (!ok) break;
             if (INFN == "CON") break; // the console is the terminal channel
             in_ = std::fopen(INFN.c_str(), "rb");
@@ -178,9 +180,10 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
             OUTONTTY = true;
         }
         if (OUTONTTY) {
-            for (;;) {
+            for (bool retry = false;; retry = true) {
                 bool ok = false;
-                GETNAME(OUTFN, ok, ask, false, kind);
+                if (retry) ok = promptName(OUTFN, false, kind);
+                else GETNAME(OUTFN, ok, ask, false, kind);
                 if (!ok) break;
                 if (OUTFN == "CON" || OUTFN == "ERR") break;
                 if (FileExists(OUTFN) && ask && !CMD && !ACKN("overwrite")) {
@@ -356,7 +359,8 @@ void ReadWrite::READCARD(uint32_t& n, char& ch, bool& ok) {
         ok = false;
         next(ch);
         while (static_cast<unsigned char>(ch) <= ' ') {
-            if (ch == NUL || ch == LF) return;
+            // Escape from the terminal (also what a run without keyboard reads) ends the number too.
+            if (ch == NUL || ch == LF || (ch == ESC && INFROMTTY)) return;
             next(ch);
         }
         if (ch == '+') next(ch);

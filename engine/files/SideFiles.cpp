@@ -58,12 +58,16 @@ bool ReadTimesFile(Engine& e) {
     return ok;
 }
 
+// Built by appending: "literal" + std::string&& trips a false -Wrestrict of g++ 12 at -O2.
 std::string NodeText(const Engine& e, bool place, uint32_t nr) {
-    if (e.opts.TOKTYP == 'C') {
-        const Origin o = ORIGIN(e.PN, place, nr);
-        if (o.father) return ".colour " + std::to_string(o.father->ENR) + "." + std::to_string(o.colour);
+    std::string s;
+    const Origin o = e.opts.TOKTYP == 'C' ? ORIGIN(e.PN, place, nr) : Origin{};
+    if (o.father) {
+        s.append(".colour ").append(std::to_string(o.father->ENR)).append(".").append(std::to_string(o.colour));
+    } else {
+        s.append(" ").append(std::to_string(nr));
     }
-    return " " + std::to_string(nr);
+    return s;
 }
 
 // A number answer; FALSE for anything else, also for a number beyond 32 bits.

@@ -14,9 +14,13 @@ void Diagram::Clear() {
 }
 
 uint64_t Diagram::hash(uint32_t up, uint32_t p, uint32_t v) {
-    uint64_t h = (static_cast<uint64_t>(up) << 32 | p) * 0x9E3779B97F4A7C15ull;
-    h ^= (static_cast<uint64_t>(v) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    return h ^ (h >> 31);
+    // Every key bit must reach the low bits the table is indexed by: a full 64-bit finaliser.
+    uint64_t h = up * 0x9E3779B97F4A7C15ull ^ p * 0xC2B2AE3D27D4EB4Full ^ v * 0x165667B19E3779F9ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
 uint32_t Diagram::child(uint32_t up, uint32_t p, uint32_t v) const {
@@ -75,6 +79,31 @@ uint32_t Diagram::Insert(const std::vector<uint32_t>& values, const std::vector<
         cur = c != NoNode ? c : addChild(cur, p, v);
     }
     return cur;
+}
+
+uint32_t Diagram::InsertFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
+                             std::vector<uint32_t>& path, size_t from) {
+    uint32_t cur = from == 0 ? Root : path[from - 1];
+    for (size_t i = from; i < places.size(); ++i) {
+        const uint32_t p = places[i], v = values[p];
+        if (v != 0) {
+            const uint32_t c = child(cur, p, v);
+            cur = c != NoNode ? c : addChild(cur, p, v);
+        }
+        path[i] = cur;
+    }
+    return cur;
+}
+
+void Diagram::PathOf(uint32_t leaf, const std::vector<uint32_t>& places, const std::vector<uint32_t>& placeIndex,
+                     std::vector<uint32_t>& path) const {
+    path.assign(places.size(), NoNode);
+    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) path[placeIndex[nodes_[n].Pnr]] = n;
+    uint32_t cur = Root;
+    for (uint32_t& x : path) {
+        if (x == NoNode) x = cur;
+        else cur = x;
+    }
 }
 
 uint32_t Diagram::Find(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const {

@@ -33,6 +33,13 @@ public:
     // already entered are never changed; a failed allocation throws std::bad_alloc and leaves at
     // most unreachable nodes behind.
     uint32_t Insert(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places);
+    // The same, reusing a known beginning: path[i] is the node reached after places[0..i] (the root
+    // when none of them holds a value); entries from 'from' on are recomputed for this vector.
+    uint32_t InsertFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
+                        std::vector<uint32_t>& path, size_t from);
+    // Fills path (as above) for the vector of the leaf; placeIndex maps place numbers to positions.
+    void PathOf(uint32_t leaf, const std::vector<uint32_t>& places, const std::vector<uint32_t>& placeIndex,
+                std::vector<uint32_t>& path) const;
     // The leaf of the vector, or NoNode when it was never entered.
     uint32_t Find(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const;
     // Writes the vector of the leaf into values: the places on the path get their value, all others 0.

@@ -181,18 +181,33 @@ bool WriteArcs(Engine& e) {
         for (uint32_t k = first; k < first + count; ++k) {
             const ArcRec& a = st.Arc(k);
             line = "==";
-            if (timed) line += std::to_string(delay) + ":";
+            if (timed) {
+                line += std::to_string(delay);
+                line += ':';
+            }
             line += "{";
             bool firstT = true;
             for (uint32_t t : st.Steps.Step(a.StpNr)) {
                 if (!firstT) line += ",";
                 firstT = false;
                 const Origin o = coloured ? ORIGIN(e.PN, false, t) : Origin{};
-                if (o.father) line += "t" + std::to_string(o.father->ENR) + ";c" + std::to_string(o.colour);
-                else line += "t" + std::to_string(t);
+                // Appended piece by piece: g++ 12 warns falsely about "t" + std::to_string(...).
+                line += 't';
+                if (o.father) {
+                    line += std::to_string(o.father->ENR);
+                    line += ";c";
+                    line += std::to_string(o.colour);
+                } else {
+                    line += std::to_string(t);
+                }
             }
             line += "}=> ";
-            line += a.target ? "s" + std::to_string(a.target) : std::string("not computed");
+            if (a.target) {
+                line += 's';
+                line += std::to_string(a.target);
+            } else {
+                line += "not computed";
+            }
             WriteLong(io, line);
             io.WRITELN();
         }

@@ -155,6 +155,10 @@ void Generator::run() {
 
     Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1), weak_ ? TokenSum(f_.MARK, places) : 0};
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
+    // The diagram path of cur's marking: a successor shares it up to the first place that changed,
+    // so only the rest of its path is looked up.
+    std::vector<uint32_t> curPath, succPath(places.size());
+    st_.MarkingPath(ml, curPath);
     bool loaded = true; // the firing rule's arrays hold cur's state
     uint64_t depth = 1;
     const uint64_t maxDepth = e_.opts.MXD;
@@ -175,6 +179,7 @@ void Generator::run() {
             if (!more) break;
             st_.ReSetState(cur.state, f_.MARK, timed_ ? &f_.Clock : nullptr);
             f_.SetConditions();
+            st_.MarkingPath(st_.MAR(cur.state), curPath);
             curMark = f_.MARK;
             if (timed_) curClock = f_.Clock;
             loaded = true;
@@ -197,7 +202,10 @@ void Generator::run() {
             S_.EqSt = succ;
         }
         if (succ == 0) {
-            ml = st_.InsertAkt(true, f_.MARK);
+            size_t from = 0;
+            while (from < places.size() && f_.MARK[places[from]] == curMark[places[from]]) ++from;
+            std::copy(curPath.begin(), curPath.begin() + static_cast<std::ptrdiff_t>(from), succPath.begin());
+            ml = st_.InsertMarkingFrom(f_.MARK, succPath, from);
             const bool newMarking = numberNew(st_.MD, ml, st_.NumM);
             bool newClocks = false;
             cl = 0;
@@ -251,6 +259,7 @@ void Generator::run() {
         }
         cur.next = st_.FirstA(s);
         cur.end = cur.next + st_.ArcNum(s);
+        curPath.swap(succPath);
         curMark = f_.MARK;
         if (timed_) curClock = f_.Clock;
         loaded = true;
@@ -301,6 +310,8 @@ bool AutoSTATEGRAPH(Engine& e, bool AutoCovTst) {
     try {
         S.store.InitStateHlp(e.PN.MaxPlaceNr(), e.opts.TIMED);
         S.store.places = S.fire.Places();
+        S.store.placeIndex.assign(static_cast<size_t>(e.PN.MaxPlaceNr()) + 1, 0);
+        for (size_t i = 0; i < S.store.places.size(); ++i) S.store.placeIndex[S.store.places[i]] = static_cast<uint32_t>(i);
     } catch (const std::bad_alloc&) {
         io.DISPLAY("Memory exhausted!", true);
         S.store.ReturnStateHlp();

@@ -54,7 +54,9 @@ void StateStore::ReturnStateHlp() {
 
 uint64_t StateStore::pairHash(uint32_t m, uint32_t c) {
     uint64_t h = (static_cast<uint64_t>(m) << 32 | c) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
 }
 
 void StateStore::pairGrow() {
@@ -159,6 +161,12 @@ uint32_t StateStore::InsertAkt(bool place, const std::vector<uint32_t>& values) 
     if (!place) return UD.Insert(values, places);
     const uint32_t leaf = MD.Insert(values, places);
     for (uint32_t p : places) MX[p] = std::max(MX[p], values[p]);
+    return leaf;
+}
+
+uint32_t StateStore::InsertMarkingFrom(const std::vector<uint32_t>& values, std::vector<uint32_t>& path, size_t from) {
+    const uint32_t leaf = MD.InsertFrom(values, places, path, from);
+    for (size_t i = from; i < places.size(); ++i) MX[places[i]] = std::max(MX[places[i]], values[places[i]]);
     return leaf;
 }
 

@@ -51,12 +51,16 @@ public:
 
     // Enters the vector into the marking (place flag) or clock diagram; for markings raises MX.
     uint32_t InsertAkt(bool place, const std::vector<uint32_t>& values);
+    // InsertAkt for markings that share places[0..from) with the marking whose path is given.
+    uint32_t InsertMarkingFrom(const std::vector<uint32_t>& values, std::vector<uint32_t>& path, size_t from);
+    void MarkingPath(uint32_t leaf, std::vector<uint32_t>& path) const { MD.PathOf(leaf, places, placeIndex, path); }
     void ReSetState(uint32_t n, std::vector<uint32_t>& mark, std::vector<uint32_t>* clocks) const;
 
     size_t BytesUsed() const;
 
     bool timed = false;
-    std::vector<uint32_t> places; // place numbers, ascending: the order of the diagrams
+    std::vector<uint32_t> places;     // place numbers, ascending: the order of the diagrams
+    std::vector<uint32_t> placeIndex; // position of a place number in places
     Diagram MD, UD;               // marking and clock diagrams
     StepTree Steps;
     uint32_t NumSt = 0, NumArc = 0, NumM = 0, NumU = 0;

@@ -9,7 +9,9 @@ namespace torv {
 uint64_t StepTree::hash(std::span<const uint32_t> s) {
     uint64_t h = 0x84222325CBF29CE4ull ^ s.size();
     for (uint32_t t : s) h = (h ^ t) * 0x100000001B3ull + (h >> 29);
-    return h ^ (h >> 32);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
 }
 
 std::span<const uint32_t> StepTree::Step(uint32_t n) const {

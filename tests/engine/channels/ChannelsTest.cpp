@@ -202,3 +202,18 @@ TEST_F(Channels, SetWriters) {
     EXPECT_EQ(written([&] { WRCOLSET(e, true, true, false, 0, 3, q); }), "\r\n       2.ready,  4,");
     EXPECT_EQ(written([&] { WRCOLSET(e, true, false, false, 7, 2000, q); }), "\r\ns7 =   2,   4,");
 }
+
+TEST_F(Channels, NoKeyboardNeverLoops) {
+    // A number asked on the terminal takes its default.
+    uint32_t n = 7;
+    char ch = 0;
+    bool ok = true;
+    e.io.READCARD(n, ch, ok);
+    EXPECT_FALSE(ok);
+    // Declining to overwrite leads to a prompt, which Escape leaves: the output stays on the terminal.
+    writeFile("net00.res", "keep");
+    e.io.AutoFile = true;
+    EXPECT_EQ(e.io.OPENIO(false, true, 8), 0);
+    EXPECT_EQ(readFile("net00.res"), "keep");
+    EXPECT_NE(term.out.find("overwrite"), std::string::npos);
+}

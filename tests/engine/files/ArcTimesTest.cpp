@@ -85,6 +85,19 @@ TEST_F(ArcTimesTest, InteractiveEntry) {
     EXPECT_EQ(shown().rfind("arc times\n", 0), 0u);
 }
 
+TEST_F(ArcTimesTest, ColouredNetsNameArcsByColour) {
+    // "C" folds every node into a coloured node of its own number; Escape leaves the name prompt.
+    NewEngine("C\x1b" "\n5\n");
+    e().opts.TOKTYP = 'C';
+    ASSERT_TRUE(AutoREADNET(e(), Copy("timed.pnt", "net.cnt"), 20));
+    ReadTimes(e());
+    EXPECT_NE(shown().find("From place.colour 1.1 to transition.colour 1.1: eft := \n lft := 5\n"
+                           "From place.colour 1.1 to transition.colour 2.1: eft := \n"),
+              std::string::npos)
+        << shown();
+    EXPECT_EQ(Times(), (Intervals{{0, 5}, {0, oo}, {0, oo}, {0, oo}}));
+}
+
 TEST_F(ArcTimesTest, InProcessTextsAndNoKeystrokes) {
     LoadNet("", Profile::InProcess);
     ReadTimes(e()); // no net.tmd: the prompt and the dialogue both meet Escape

@@ -45,6 +45,13 @@ protected:
         s << f.rdbuf();
         return s.str();
     }
+    // Keystrokes from the keystroke buffer (batch mode), as a command file gives them.
+    void typeKeys(const std::string& keys) {
+        e.io.CB.replace(0, keys.size(), keys);
+        e.io.BufL = static_cast<uint32_t>(keys.size() - 1);
+        e.io.CI = 0;
+        e.io.CMD = true;
+    }
     void mark(uint32_t place, uint32_t tokens, uint32_t clock = 0) {
         NDREC* p = e.PN.SEARCH(place, true);
         p->MARK = tokens;
@@ -76,6 +83,7 @@ const std::string ExampleFile = "predicate for net:   5 BT\r\n"
 TEST_F(Predicates, WritingGivesTheFileFormat) {
     e.opts.TIMED = true;
     const Predicate P = {{2, {Token(1, 1, PredInfinity)}}, {1, {Token(2, 0, 3, true), Clock(3, 2, 10)}}};
+    typeKeys("\n"); // the proposed name
     WritePredicate(e, P);
     EXPECT_EQ(readFile("net00.pdc"), ExampleFile);
     EXPECT_TRUE(e.io.OUTTOSESS); // the session report is the output again
@@ -90,6 +98,7 @@ TEST_F(Predicates, ReadingReversesTheOrderAndWritingItBackShowsIt) {
     EXPECT_EQ(P, expected);
     EXPECT_NE(readFile("SESSION.sna").find("Predicate read from example.pdc\r\n"), std::string::npos);
     EXPECT_EQ(e.io.DEFAULT, "example.pdc"); // later files are named after it
+    typeKeys("\n");
     WritePredicate(e, P);
     EXPECT_EQ(readFile("example.pdc"), "predicate for net:   5 BT\r\n"
                                        "Conjunction nr: 1\r\n"
@@ -233,8 +242,10 @@ TEST_F(Predicates, ColouredNet) {
     auto cn = COLNET::NEWCND(4, 2);
     cn->NAME = PadName("Cp");
     cn->SONS = {e.PN.SEARCH(2, true), e.PN.SEARCH(3, true)};
-    e.CPN.INCLUDCND(true, std::move(cn));
+    CNDREC* father = e.CPN.INCLUDCND(true, std::move(cn));
+    for (NDREC* son : father->SONS) son->FATHER = father;
     const std::string line = "m + p4.Cp              ;2." + Blank16 + "  low =  1  upp = 2\r\n";
+    typeKeys("\n");
     WritePredicate(e, Predicate{{1, {Token(3, 1, 2)}}});
     EXPECT_EQ(readFile("net00.pdc"), "predicate for net:   5 CN\r\nConjunction nr: 1\r\n" + line + "@\r\n");
     Predicate P;
@@ -251,11 +262,11 @@ TEST_F(Predicates, TerminalEntry) {
     // upper bound below the lower one (dropped); then no place. Conjunction 2: place 1 in [0, oo]
     // (dropped, holds everywhere), an unknown place, then no place: not created. No file.
     const std::string keys = "\x1b"
-                             "1\n2\nonN"
+                             "1\n2\non"
                              "2\n5\n3\n"
                              "\n"
                              "y"
-                             "1\n0\noN"
+                             "1\n0\non"
                              "9\n\n"
                              "n"
                              "n";

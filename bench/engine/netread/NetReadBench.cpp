@@ -1,0 +1,112 @@
+// Reading large generated nets through AutoREADNET: the reader must stay linear in the size of the
+// file. Prints one line per net: its size and the median and best wall time of several reads.
+//
+//   bench_netread [--runs R] [--keep DIR]
+//
+// The nets: n places and n transitions, place i with arcs from the transitions i, i+1, ... and to the
+// transitions after those (numbers taken round modulo n), names and clock positions for every place,
+// and transition lines with priorities, modes, a condition on every 5th and a signal on every 10th.
+// Node numbers stop at 100000, so the largest net doubles the arcs of the 100000-node net instead of
+// its nodes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/files/NetFile.h"
+
+namespace {
+
+void GenerateNet(const std::string& path, uint32_t n, uint32_t arcsPerPlace) {
+    std::ofstream f(path, std::ios::binary);
+    std::string line;
+    auto t = [n](uint64_t k) { return std::to_string(k % n + 1); };
+    const uint32_t inputs = arcsPerPlace / 3, outputs = arcsPerPlace - inputs;
+    f << "P   M   PRE,POST  NET 1:bench\r\n";
+    for (uint32_t i = 1; i <= n; ++i) {
+        line = "  " + std::to_string(i) + " " + std::to_string(i % 2) + "    ";
+        for (uint32_t k = 0; k < inputs; ++k) line += t(i - 1 + k) + (k == 0 && i % 7 == 0 ? ":2 " : " ");
+        line += ", ";
+        for (uint32_t k = 0; k < outputs; ++k) line += t(i - 1 + inputs + k) + " ";
+        f << line << "\r\n";
+    }
+    f << "@\r\npl-nr. name             icp\r\n";
+    for (uint32_t i = 1; i <= n; ++i) f << "    " << i << ": p" << i << "   " << i % 4 << "\r\n";
+    f << "@\r\ntr-nr. name             pri md conditions; signals;\r\n";
+    for (uint32_t i = 1; i <= n; ++i) {
+        f << "    " << i << ": t" << i << "   " << i % 3 << (i % 3 == 0 ? " g  " : " v  ");
+        if (i % 5 == 0) f << i << ":1 ";
+        f << ";";
+        if (i % 10 == 0) f << " " << i - 1;
+        f << ";\r\n";
+    }
+    f << "@\r\n";
+}
+
+struct Result {
+    double median, best;
+    uint64_t arcs;
+};
+
+Result ReadNet(const std::string& path, uint32_t n, int runs) {
+    std::vector<double> ms;
+    uint64_t arcs = 0;
+    for (int r = 0; r < runs; ++r) {
+        torv::ScriptTerminal term;
+        torv::Engine e(term, torv::Profile::Standalone);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = torv::AutoREADNET(e, path, 9);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ok || e.PN.NUMPL != n || e.PN.NUMTR != n) {
+            std::fprintf(stderr, "reading %s failed:\n%s\n", path.c_str(), term.out.c_str());
+            std::exit(1);
+        }
+        arcs = 0;
+        e.PN.forEachPlace([&](const torv::NDREC* p) { arcs += p->NUMPRE + p->NUMSUC; });
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), arcs};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    std::string keep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--keep") keep = argv[i + 1];
+    }
+    std::string dir = keep;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/torv-netread-XXXXXX";
+        if (!mkdtemp(pattern)) return 1;
+        dir = pattern;
+    }
+    std::filesystem::create_directories(dir);
+
+    struct Size {
+        uint32_t nodes, arcsPerPlace;
+    };
+    const Size sizes[] = {{50000, 3}, {100000, 3}, {100000, 6}};
+    std::printf("%8s %8s %8s %10s %12s %10s %10s\n", "places", "trans", "arcs", "file MB", "median ms", "best ms",
+                "ns/arc");
+    for (const Size& s : sizes) {
+        const std::string path =
+            dir + "/net" + std::to_string(s.nodes) + "x" + std::to_string(s.arcsPerPlace) + ".pnt";
+        GenerateNet(path, s.nodes, s.arcsPerPlace);
+        const Result r = ReadNet(path, s.nodes, runs);
+        std::printf("%8u %8u %8llu %10.1f %12.1f %10.1f %10.1f\n", s.nodes, s.nodes,
+                    static_cast<unsigned long long>(r.arcs), std::filesystem::file_size(path) / 1e6, r.median, r.best,
+                    r.median * 1e6 / static_cast<double>(r.arcs));
+    }
+    if (keep.empty()) std::filesystem::remove_all(dir);
+    return 0;
+}
