@@ -452,9 +452,15 @@ void ReadWrite::DISPLAY(const std::string& s, bool ln) {
     }
 }
 
-void ReadWrite::Write(char ch) { term.write(std::string_view(&ch, 1)); }
-void ReadWrite::WriteLn() { term.write("\n"); }
-void ReadWrite::WriteText(const std::string& s) { term.write(s); }
+void ReadWrite::Write(char ch) {
+    if (!TermSilent) term.write(std::string_view(&ch, 1));
+}
+void ReadWrite::WriteLn() {
+    if (!TermSilent) term.write("\n");
+}
+void ReadWrite::WriteText(const std::string& s) {
+    if (!TermSilent) term.write(s);
+}
 
 std::string ReadWrite::CardText(uint64_t c, uint32_t w) {
     const std::string d = std::to_string(c);

@@ -49,6 +49,7 @@ public:
     bool MUSTAGAIN = false;
     char OLDCH = ' ';
     bool Done = true;
+    bool TermSilent = false;   // terminal output switched off (e.g. while a predicate is read for a formula)
     bool CardOverflow = false; // the last READCARD met a number beyond 32 bits (kept at 0FFFFFFFFH)
     uint32_t ZL = 80;
     uint32_t BufL = 2047;
