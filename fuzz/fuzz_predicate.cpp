@@ -23,7 +23,8 @@ struct Nets {
         coloured.opts.TIMED = true;
         auto cn = torv::COLNET::NEWCND(3, 2);
         cn->SONS = {coloured.PN.CREATE(10, true), coloured.PN.CREATE(11, true)};
-        coloured.CPN.INCLUDCND(true, std::move(cn));
+        torv::CNDREC* father = coloured.CPN.INCLUDCND(true, std::move(cn));
+        for (torv::NDREC* son : father->SONS) son->FATHER = father;
     }
 };
 

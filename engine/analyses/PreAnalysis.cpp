@@ -142,6 +142,7 @@ void NETPROP(Engine& e) {
         return;
     }
     for (uint32_t i = 1; i < PropSize; ++i) p.PROP[i] = '?';
+    if (a.ResetSymmetries) a.ResetSymmetries(e);
     CLEARSET(a.ALLPL);
     ReportLine(e, "Information on elementary structural properties:");
 

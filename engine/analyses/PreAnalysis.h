@@ -1,6 +1,8 @@
 #pragma once
 // The structural pre-analysis: classification of the transitions, static conflicts, and the net
 // properties that follow from the structure and the initial marking alone.
+#include <functional>
+
 #include "engine/net/Sets.h"
 
 namespace torv {
@@ -16,7 +18,10 @@ struct TorvAnal {
     PTREC IsoTr;   // transitions without pre-places and without post-places
     PTREC CondSet; // places that occur in some condition arc
     PTREC ALLPL;   // all places
-    void Clear();
+    // The symmetry module puts its reset here: a full pre-analysis starts with fresh symmetry data
+    // when symmetries have been computed.
+    std::function<void(Engine&)> ResetSymmetries;
+    void Clear(); // empties the sets
 };
 
 // The engine's pre-analysis sets, created on first use (all empty).

@@ -3,6 +3,7 @@
 #include "AnalysisFixture.h"
 #include "engine/analyses/PreAnalysis.h"
 #include "engine/analyses/Properties.h"
+#include "engine/files/NetFile.h"
 
 using namespace torv;
 using namespace torv::test;
@@ -24,6 +25,23 @@ const char* const PlainNotes = "The net contains no condition arcs.\n"
                                "The net contains no signal arcs.\n"
                                "It should be analyzed by means of ULO more efficiently.\n";
 
+// What the pre-analysis of the cycle writes to the session report.
+const std::string CycleReport = std::string(PlainNotes) +
+                                "Information on elementary structural properties:\n"
+                                "The net is statically conflict-free.\n"
+                                "The net is dynamically conflict-free.\n"
+                                "The net is conservative.\n"
+                                "The net is subconservative.\n"
+                                "The net is structurally bounded.\n"
+                                "The net is bounded.\n"
+                                "The net is marked.\n"
+                                "The net is marked with exactly one token.\n"
+                                "The net has no spontaneous transitions without pre-place and pre-condition.\n"
+                                "The net has no spontaneous transitions without post-place and signal arc.\n"
+                                "The net has no places without pre-transition but with post-transition.\n"
+                                "The net has no places without post-transition but with pre-transition.\n"
+                                "Maximal in/out-degree:  1\n";
+
 } // namespace
 
 TEST_F(PreAnalysis, CycleWithOneToken) {
@@ -33,21 +51,7 @@ TEST_F(PreAnalysis, CycleWithOneToken) {
     EXPECT_EQ(results, (std::vector<std::string>{"conflicts=true", "bound=true"}));
     EXPECT_EQ(announced, (Announcements{{2, 'Y'}, {15, 'Y'}, {22, 'Y'}, {1, 'Y'}, {10, 'Y'}, {9, 'Y'}, {23, 'Y'},
                                         {24, 'Y'}, {3, 'N'}, {4, 'N'}, {5, 'N'}, {6, 'N'}}));
-    const std::string expected = std::string(PlainNotes) +
-                                 "Information on elementary structural properties:\n"
-                                 "The net is statically conflict-free.\n"
-                                 "The net is dynamically conflict-free.\n"
-                                 "The net is conservative.\n"
-                                 "The net is subconservative.\n"
-                                 "The net is structurally bounded.\n"
-                                 "The net is bounded.\n"
-                                 "The net is marked.\n"
-                                 "The net is marked with exactly one token.\n"
-                                 "The net has no spontaneous transitions without pre-place and pre-condition.\n"
-                                 "The net has no spontaneous transitions without post-place and signal arc.\n"
-                                 "The net has no places without pre-transition but with post-transition.\n"
-                                 "The net has no places without post-transition but with pre-transition.\n"
-                                 "Maximal in/out-degree:  1\n";
+    const std::string expected = CycleReport;
     EXPECT_EQ(report(), expected);
     // Safe stays unknown: one token became known only after conservation had been derived.
     EXPECT_EQ(GetProp(e, prop::Safe), '?');
@@ -66,6 +70,25 @@ TEST_F(PreAnalysis, CycleWithOneToken) {
     ASSERT_TRUE(PreAnalyse(e, false));
     EXPECT_TRUE(announced.empty());
     EXPECT_EQ(report(), expected + PlainNotes);
+}
+
+TEST_F(PreAnalysis, CycleReadFromANetFile) {
+    std::ofstream("cycle.pnt", std::ios::binary) << "P   M   PRE,POST  NET 1:cycle           \r\n"
+                                                    "  1 1    2 , 1 \r\n"
+                                                    "  2 0    1 , 2 \r\n"
+                                                    "@\r\n"
+                                                    "pl-nr. name             icp\r\n"
+                                                    "    1: p1                 0\r\n"
+                                                    "    2: p2                 0\r\n"
+                                                    "@\r\n"
+                                                    "tr-nr. name             pri md conditions; signals;\r\n"
+                                                    "    1: t1                 0 v  ;;\r\n"
+                                                    "    2: t2                 0 v  ;;\r\n"
+                                                    "@\r\n";
+    ASSERT_TRUE(AutoREADNET(e, "cycle.pnt", 9));
+    ASSERT_TRUE(PreAnalyse(e, false));
+    EXPECT_EQ(results, (std::vector<std::string>{"conflicts=true", "bound=true"}));
+    EXPECT_EQ(report(), "Net read from cycle.pnt\n" + CycleReport);
 }
 
 TEST_F(PreAnalysis, SourceTransition) {
