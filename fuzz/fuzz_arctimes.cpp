@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torv::ScriptTerminal term(typed);
     torv::Engine e(term, torv::Profile::Standalone);
     e.io.AutoFile = !keys;
-    if (!torv::AutoREADNET(e, net, 9)) __builtin_trap();
+    // The net by its name in the current folder: the name prompts propose names derived from it, and
+    // blanks typed there copy the proposal's characters, which must hold no "/" either.
+    if (!torv::AutoREADNET(e, keys ? "net.pnt" : net, 9)) __builtin_trap();
     torv::ReadTimes(e);
     if (e.io.InputIsFile()) __builtin_trap();
     return 0;

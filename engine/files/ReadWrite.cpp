@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/core/FatalError.h"
 
 namespace torv {
@@ -60,8 +62,21 @@ std::string ReadWrite::kindName(uint32_t kind) const {
     return DEFAULT.substr(0, DEFAULT.size() - 3) + ext;
 }
 
-bool ReadWrite::FileExists(const std::string& name) {
+// Opens a file for reading; a folder opens on this system but fails at its first read, so it counts as
+// a file that cannot be opened.
+static std::FILE* openForReading(const std::string& name) {
     std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return nullptr;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool ReadWrite::FileExists(const std::string& name) {
+    std::FILE* f = openForReading(name);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -159,7 +174,7 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
             else GETNAME(INFN, ok, ask, true, kind);
             if (!ok) break;
             if (INFN == "CON") break; // the console is the terminal channel
-            in_ = std::fopen(INFN.c_str(), "rb");
+            in_ = openForReading(INFN);
             if (in_) {
                 INFROMTTY = false;
                 MUSTAGAIN = false;
@@ -259,7 +274,7 @@ void ReadWrite::EndSESSION() {
 bool ReadWrite::OPENOPTS() {
     if (!INFROMTTY) return false;
     const std::string name = PrefixName + OptFileName;
-    in_ = std::fopen(name.c_str(), "rb");
+    in_ = openForReading(name);
     if (!in_) return false;
     INFN = name;
     INFROMTTY = false;
@@ -270,7 +285,7 @@ bool ReadWrite::OPENOPTS() {
 
 void ReadWrite::READCMD() {
     const std::string name = PrefixName + CmdFileName;
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = openForReading(name);
     if (!f) return;
     WriteText("Reading command file");
     WriteLn();

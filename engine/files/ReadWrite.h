@@ -62,7 +62,8 @@ public:
     std::string DEFEXT = "*.pnt", DEFSTR = "Petri net";
     char ZAHL[12];
 
-    void SetDefault(const std::string& name) { DEFAULT = name.substr(0, 80); }
+    // File names are kept up to the length of a path on this system (longer than the classic 80).
+    void SetDefault(const std::string& name) { DEFAULT = name.substr(0, 4095); }
     uint32_t DEFLENG() const { return static_cast<uint32_t>(DEFAULT.size()); }
 
     // Opening and closing.

@@ -41,7 +41,11 @@ void WRPTST(ReadWrite& io, const PTREC& s, uint32_t number, uint32_t width) {
     }
     const uint32_t w = std::max<uint32_t>(width % 100, 1);
     WrappedLine line(io, 80);
-    s.forEach([&](uint32_t n) { line.item(ReadWrite::WrcText(n, w) + ","); });
+    s.forEach([&](uint32_t n) {
+        std::string t = ReadWrite::WrcText(n, w);
+        t += ',';
+        line.item(t);
+    });
 }
 
 void WRCOLSET(Engine& e, bool place, bool names, bool colourNames, uint32_t number, uint32_t width, const PTREC& s) {
@@ -68,8 +72,12 @@ void WRCOLSET(Engine& e, bool place, bool names, bool colourNames, uint32_t numb
         e.PN.forEachNode(place, [&](const NDREC* n) {
             if (!EL(n->NR, s)) return;
             std::string t = ReadWrite::CardText(n->NR, width);
-            if (names && n->NAME != BlankName()) t += "." + TrimName(n->NAME);
-            line.item(t + ",");
+            if (names && n->NAME != BlankName()) {
+                t += '.';
+                t += TrimName(n->NAME);
+            }
+            t += ',';
+            line.item(t);
         });
         return;
     }
@@ -78,10 +86,18 @@ void WRCOLSET(Engine& e, bool place, bool names, bool colourNames, uint32_t numb
             const NDREC* son = cn->SONS[i - 1];
             if (!son || !EL(son->NR, s)) continue;
             std::string t = ReadWrite::CardText(cn->ENR, width);
-            if (names && cn->NAME != BlankName()) t += "." + TrimName(cn->NAME);
-            t += ";" + std::to_string(i);
-            if (colourNames && son->NAME != BlankName()) t += "." + TrimName(son->NAME);
-            line.item(t + ",");
+            if (names && cn->NAME != BlankName()) {
+                t += '.';
+                t += TrimName(cn->NAME);
+            }
+            t += ';';
+            t += std::to_string(i);
+            if (colourNames && son->NAME != BlankName()) {
+                t += '.';
+                t += TrimName(son->NAME);
+            }
+            t += ',';
+            line.item(t);
         }
     }
 }

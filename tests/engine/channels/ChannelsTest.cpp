@@ -217,3 +217,19 @@ TEST_F(Channels, NoKeyboardNeverLoops) {
     EXPECT_EQ(readFile("net00.res"), "keep");
     EXPECT_NE(term.out.find("overwrite"), std::string::npos);
 }
+
+TEST_F(Channels, FoldersAreNoFilesAndLongNamesWork) {
+    std::filesystem::create_directory("dir.pnt");
+    EXPECT_FALSE(ReadWrite::FileExists("dir.pnt"));
+    e.io.AutoFile = true;
+    e.io.SetDefault("dir.pnt");
+    EXPECT_EQ(e.io.OPENIO(true, false, 109), 0); // refused and not read as a file (which would end the run)
+
+    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'n') + ".pnt";
+    std::filesystem::create_directory(std::string(100, 'd'));
+    writeFile(deep, "P");
+    e.io.SetDefault(deep);
+    EXPECT_EQ(e.io.OPENIO(true, false, 109), 1);
+    EXPECT_EQ(e.io.INFN, deep);
+    e.io.CLOSEIO(true, false);
+}
