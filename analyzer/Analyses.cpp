@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/analyses/Invariants.h"
 #include "engine/analyses/PreAnalysis.h"
+#include "engine/analyses/components/Components.h"
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
 
@@ -20,9 +21,9 @@ bool CheckCTL(Engine&, const std::string&, bool, bool&) { return false; }
 bool StateGraph(Engine& e) { return AutoSTATEGRAPH(e, true); }
 void ReleaseStateGraph(Engine& e) { ReleaseSTATEGRAPH(e); }
 bool WriteArcs(Engine& e) { return torv::WriteArcs(e); }
-bool ComputeSCCs(Engine&) { return false; }
-void ReleaseSCCs(Engine&) {}
-bool Liveness(Engine&) { return false; }
+bool ComputeSCCs(Engine& e) { return AutoComputeSZK(e, true, true); }
+void ReleaseSCCs(Engine& e) { ReturnSZK(e); }
+bool Liveness(Engine& e) { return AutoLiveness(e); }
 bool Symmetry(Engine&) { return false; }
 void ReleaseSymmetry(Engine&) {}
 bool Stubborn(Engine&) { return false; }

@@ -15,6 +15,10 @@ struct TorvProp;
 struct TorvAnal;
 struct CtlState;
 struct StateSpace;
+struct CtlCheckState;
+class StubbornModule;
+struct TorvGraf;
+struct TorvSymm;
 
 struct Engine {
     Engine(Terminal& term, Profile profile);
@@ -33,6 +37,11 @@ struct Engine {
     std::unique_ptr<TorvAnal> analSets;   // sets of the pre-analysis (analyses/PreAnalysis.h)
     std::unique_ptr<StateSpace> stateSpace; // firing rule, state store and graph (firing/StateSpace.h)
     std::unique_ptr<CtlState> ctl;        // the formula checker's state (logic/CtlTree.h)
+    bool UseStubbornSets = false;         // the stubborn reduction is requested ("Stubborn")
+    std::unique_ptr<StubbornModule> stubborn; // its net extension and step cache (firing/StubbornModule.h)
+    std::unique_ptr<TorvGraf> graf;       // terminal components of the state graph (analyses/components/Components.h)
+    std::unique_ptr<TorvSymm> symm;       // the net's symmetries (analyses/Symmetry.h)
+    std::unique_ptr<CtlCheckState> ctlCheck; // the checker's graph built on the fly (logic/CtlCheck.h)
 
     // Releases the net and everything built on it.
     void ReleaseNet();
