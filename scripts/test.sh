@@ -9,15 +9,18 @@ jobs="$(nproc)"
 # Fuzz targets: a short run of each on its seed corpus.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORV_FUZZ=ON >/dev/null
 ninja -C build-fuzz -j "$jobs"
+root="$PWD"
 for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     name="$(basename "$f")"
-    corpus="fuzz/corpus/$name"
     work="$(mktemp -d)"
-    [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+    mkdir -p "$work/corpus" "$work/run"
+    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/corpus/"
     echo "fuzz smoke: $name"
-    "$f" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$work" >"$work.log" 2>&1 \
-        || { tail -50 "$work.log"; exit 1; }
+    # Run inside a scratch folder: some readers open files named by their input.
+    (cd "$work/run" && "$root/$f" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 \
+        -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1) \
+        || { tail -50 "$work/log"; ls "$work"; exit 1; }
 done
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON >/dev/null
