@@ -1,5 +1,7 @@
 #include "engine/logic/Predicates.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -103,10 +105,20 @@ private:
     size_t i_ = 0;
 };
 
+// A predicate file is a small text: only regular files are read, and at most this much of them, so a
+// name such as a device or a folder cannot hang the run or use up memory.
+constexpr size_t MaxPredicateFile = 64u << 20;
+
 bool LoadText(const std::string& name, std::string& text) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
     for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (text.size() >= MaxPredicateFile) {
+            std::fclose(f);
+            return false;
+        }
         if (c == 0x1A) break; // Ctrl-Z ends a text file
         text += static_cast<char>(c);
     }

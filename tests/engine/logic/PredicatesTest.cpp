@@ -302,3 +302,11 @@ TEST_F(Predicates, WrongFileFromTheDialogueAsksAgain) {
     EXPECT_EQ(P, (Predicate{{1, {Token(2, 1, 1)}}}));
     EXPECT_NE(readFile("SESSION.sna").find("Predicate read from net00.pdc\r\n"), std::string::npos);
 }
+
+TEST(PredicateFiles, DevicesAndFoldersAreNoPredicateFiles) {
+    ScriptTerminal term;
+    Engine e(term, Profile::Standalone);
+    Predicate P;
+    EXPECT_FALSE(ReadPredicate(e, P, "/dev/zero")); // would never end if it were read
+    EXPECT_FALSE(ReadPredicate(e, P, "/tmp"));
+}
