@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/analyses/Invariants.h"
 #include "engine/analyses/PreAnalysis.h"
+#include "engine/analyses/Symmetry.h"
 #include "engine/analyses/components/Components.h"
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
@@ -24,8 +25,11 @@ bool WriteArcs(Engine& e) { return torv::WriteArcs(e); }
 bool ComputeSCCs(Engine& e) { return AutoComputeSZK(e, true, true); }
 void ReleaseSCCs(Engine& e) { ReturnSZK(e); }
 bool Liveness(Engine& e) { return AutoLiveness(e); }
-bool Symmetry(Engine&) { return false; }
-void ReleaseSymmetry(Engine&) {}
+bool Symmetry(Engine& e) {
+    INITSYMS(e);
+    return AutoSYMMETRY(e, false, false);
+}
+void ReleaseSymmetry(Engine& e) { INITSYMS(e); }
 bool Stubborn(Engine&) { return false; }
 bool Invariants(Engine& e, bool place, InvBase& base) {
     if (!AutoINVARIANTS(e, place, false, base)) return false;

@@ -117,6 +117,23 @@ uint32_t Diagram::Find(const std::vector<uint32_t>& values, const std::vector<ui
     return cur;
 }
 
+uint32_t Diagram::FindFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
+                           std::vector<uint32_t>& path, size_t from, size_t& failedAt) const {
+    uint32_t cur = from == 0 ? Root : path[from - 1];
+    for (size_t i = from; i < places.size(); ++i) {
+        const uint32_t p = places[i], v = values[p];
+        if (v != 0) {
+            cur = child(cur, p, v);
+            if (cur == NoNode) {
+                failedAt = i;
+                return NoNode;
+            }
+        }
+        path[i] = cur;
+    }
+    return cur;
+}
+
 void Diagram::ReSet(uint32_t leaf, std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const {
     for (uint32_t p : places) values[p] = 0;
     for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) values[nodes_[n].Pnr] = nodes_[n].Mult;

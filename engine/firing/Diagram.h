@@ -42,6 +42,10 @@ public:
                 std::vector<uint32_t>& path) const;
     // The leaf of the vector, or NoNode when it was never entered.
     uint32_t Find(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const;
+    // Find that reuses a known beginning (path as for InsertFrom, valid for places[0..from)) and fills
+    // path further; on NoNode, failedAt is the index in places where the vector left the diagram.
+    uint32_t FindFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
+                      std::vector<uint32_t>& path, size_t from, size_t& failedAt) const;
     // Writes the vector of the leaf into values: the places on the path get their value, all others 0.
     void ReSet(uint32_t leaf, std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const;
 
