@@ -7,6 +7,7 @@
 #include "engine/analyses/components/Components.h"
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
+#include "engine/firing/Stubborn.h"
 
 // Analyses that are not part of this build yet answer as failed, so their commands give their
 // failure lines instead of a result nobody can vouch for.
@@ -30,7 +31,13 @@ bool Symmetry(Engine& e) {
     return AutoSYMMETRY(e, false, false);
 }
 void ReleaseSymmetry(Engine& e) { INITSYMS(e); }
-bool Stubborn(Engine&) { return false; }
+bool Stubborn(Engine& e) {
+    SetStubbornRequest(e, true);
+    if (StubbornSetsPossible(e)) return true;
+    SetStubbornRequest(e, false);
+    return false;
+}
+void ReleaseStubborn(Engine& e) { SetStubbornRequest(e, false); }
 bool Invariants(Engine& e, bool place, InvBase& base) {
     if (!AutoINVARIANTS(e, place, false, base)) return false;
     AutoOutputInv(e, place, 'T', base);

@@ -25,7 +25,8 @@ void ReleaseSCCs(Engine& e);
 bool Liveness(Engine& e);
 bool Symmetry(Engine& e);
 void ReleaseSymmetry(Engine& e);
-bool Stubborn(Engine& e);
+bool Stubborn(Engine& e); // sets and, when not possible, clears the stubborn flags
+void ReleaseStubborn(Engine& e);
 // Computes the base into `base` and writes it to the session report.
 bool Invariants(Engine& e, bool place, InvBase& base);
 void ReleaseInvariants(InvBase& base);

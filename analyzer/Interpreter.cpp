@@ -216,13 +216,9 @@ void Interpreter::dispatch(const std::string& command) {
         e.opts.SymRed = false;
         cmd::ReleaseSymmetry(e);
     } else if (is("Stubborn", 7)) {
-        e.opts.StubRed = true;
-        if (!cmd::Stubborn(e)) {
-            e.opts.StubRed = false;
-            Error("stubborn reduction not possible");
-        }
+        if (!cmd::Stubborn(e)) Error("stubborn reduction not possible");
     } else if (is("ReleaseStubborn", 14)) {
-        e.opts.StubRed = false;
+        cmd::ReleaseStubborn(e);
     } else if (is("PlaceInvariants", 7)) {
         win_.SetStatus("compute invariants");
         if (!cmd::Invariants(e, true, *PBase)) Error("could not compute place invariants");

@@ -8,6 +8,7 @@
 #include "engine/analyses/Properties.h"
 #include "engine/firing/GraphReport.h"
 #include "engine/firing/StateSpace.h"
+#include "engine/firing/Stubborn.h"
 
 namespace torv {
 
@@ -268,7 +269,9 @@ void Generator::run() {
 
 } // namespace
 
-StateSpace::StateSpace(Engine& e) : budget(DefaultBudget()), store(budget), fire(e, store.Steps) {}
+StateSpace::StateSpace(Engine& e) : budget(DefaultBudget()), store(budget), fire(e, store.Steps) {
+    AttachStubborn(e, *this); // a request made before the net was read stays in force
+}
 
 StateSpace& Space(Engine& e) {
     if (!e.stateSpace) e.stateSpace = std::make_unique<StateSpace>(e);

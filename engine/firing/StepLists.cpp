@@ -83,6 +83,7 @@ uint32_t TorvFire::ComputeStepList(StepList& lst) {
     greedy_.clear();
     uint32_t best = 0;
     for (uint32_t t : SpontStp) {
+        if (CandidateMask && (t >= CandidateMask->size() || !(*CandidateMask)[t])) continue;
         if (!NDCONC(t, true, delay)) continue;
         if (INPRIO) {
             if (candidates_.empty() || tr_[t].PRIO > best) {
