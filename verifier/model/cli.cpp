@@ -27,54 +27,65 @@ const char* const kQuvoHelp =
     "\n"
     "Exit status: 0 the model was built, 1 it was not, 2 usage error.\n";
 
-namespace {
-class CliView : public ModelView {
- public:
-  explicit CliView(std::ostream& out) : out_(out) {}
-  void Status(std::string_view m) override { out_ << m << "\n"; }
-  void ShowErrors(const EList& errors, const EList& warnings) override { lines_ = ErrorPageLines(errors, warnings); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+void CliModelView::Status(std::string_view m) { out_ << m << "\n"; }
+void CliModelView::ShowErrors(const EList& errors, const EList& warnings) { lines_ = ErrorPageLines(errors, warnings); }
 
- private:
-  std::ostream& out_;
-  std::vector<std::string> lines_;
-};
-}  // namespace
-
-int RunBuild(const std::string& model, const std::string& startFolder, const std::string& installedSysmod,
-             std::ostream& out, std::ostream& err) {
-  CliView view(out);
-  ModelContext ctx(startFolder, &view);
-  ctx.InstalledSysmodFolder = installedSysmod;
-  Project project(ctx);
+bool CliLoadAndBuild(Project& project, const std::string& model, std::ostream& err) {
+  ModelContext& ctx = project.ctx;
   InitSearchPath(ctx, project.Opt);
   std::string file = model;
   if (!file.empty() && file[0] != '/') file = ctx.AppFolder + "/" + file;
-  int rc = static_cast<int>(CliExit::NotBuilt);
   try {
     if (!FileExists(file)) throw ModelException("Cannot open file " + model);
     project.Load(file);
     project.Build();
-    if (project.IsBuilt()) rc = static_cast<int>(CliExit::Built);
-  } catch (const ModelException& e) {
-    err << "quvo: " << e.what() << "\n";
+    return project.IsBuilt();
   } catch (const std::exception& e) {
     err << "quvo: " << e.what() << "\n";
   }
+  return false;
+}
+
+int RunBuild(const std::string& model, const std::string& startFolder, const std::string& installedSysmod,
+             std::ostream& out, std::ostream& err) {
+  CliModelView view(out);
+  ModelContext ctx(startFolder, &view);
+  ctx.InstalledSysmodFolder = installedSysmod;
+  Project project(ctx);
+  int rc = CliLoadAndBuild(project, model, err) ? static_cast<int>(CliExit::Built) : static_cast<int>(CliExit::NotBuilt);
   for (const auto& l : view.Lines()) out << l << "\n";
   out.flush();
   return rc;
 }
 
+std::string QuvoHelp(const std::vector<QuvoCommand>& extra) {
+  if (extra.empty()) return kQuvoHelp;
+  std::string h = kQuvoHelp;
+  // The usage lines go after "quvo build MODEL", the paragraphs before "--help".
+  std::string usage, paras;
+  for (const auto& c : extra) {
+    usage += "       " + c.usage + "\n";
+    paras += c.help;
+  }
+  std::size_t u = h.find("       quvo --help\n");
+  if (u != std::string::npos) h.insert(u, usage);
+  std::size_t p = h.find("  --help        Shows this text.");
+  if (p != std::string::npos) h.insert(p, paras);
+  return h;
+}
+
 int RunQuvo(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err) {
+            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kQuvoHelp;
+    out << QuvoHelp(extra);
     return static_cast<int>(CliExit::Built);
   }
   if (args.size() == 2 && args[0] == "build" && !args[1].empty())
     return RunBuild(args[1], startFolder, installedSysmod, out, err);
-  err << "quvo: usage error\n" << kQuvoHelp;
+  for (const auto& c : extra)
+    if (!args.empty() && args[0] == c.name)
+      return c.run(std::vector<std::string>(args.begin() + 1, args.end()), startFolder, installedSysmod, out, err);
+  err << "quvo: usage error\n" << QuvoHelp(extra);
   return static_cast<int>(CliExit::Usage);
 }
 

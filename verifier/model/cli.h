@@ -1,9 +1,13 @@
 // The windowless use of the desktop program: `quvo build MODEL` (logic here so that tests call it).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "model/view.h"
 
 namespace quvo::model {
 
@@ -16,10 +20,43 @@ enum class CliExit : int { Built = 0, NotBuilt = 1, Usage = 2 };
 int RunBuild(const std::string& model, const std::string& startFolder, const std::string& installedSysmod,
              std::ostream& out, std::ostream& err);
 
-// The whole command line (arguments after the program name).
+// A command that another library adds to `quvo` (the explorer's `explore`): its name, its usage line,
+// its paragraph of the help text, and its body (given the arguments after the name).
+struct QuvoCommand {
+  std::string name;
+  std::string usage;
+  std::string help;
+  std::function<int(const std::vector<std::string>& args, const std::string& startFolder,
+                    const std::string& installedSysmod, std::ostream& out, std::ostream& err)>
+      run;
+};
+
+// The whole command line (arguments after the program name), with the commands other libraries add.
 int RunQuvo(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err);
+            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra = {});
+
+// The help text with the added commands.
+std::string QuvoHelp(const std::vector<QuvoCommand>& extra = {});
 
 extern const char* const kQuvoHelp;
+
+class Project;
+
+// The view of a windowless command: status messages as lines on `out`; the "Errors" page kept.
+class CliModelView : public ModelView {
+ public:
+  explicit CliModelView(std::ostream& out) : out_(out) {}
+  void Status(std::string_view m) override;
+  void ShowErrors(const EList& errors, const EList& warnings) override;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::ostream& out_;
+  std::vector<std::string> lines_;
+};
+
+// Load and Build of `model` as `quvo build` does them (the project's context must have `view` as its
+// view); messages that end a command go to `err`, the "Errors" page is left to the caller. TRUE when built.
+bool CliLoadAndBuild(Project& project, const std::string& model, std::ostream& err);
 
 }  // namespace quvo::model

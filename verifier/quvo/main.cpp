@@ -1,10 +1,11 @@
-// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo --help`).
+// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo --help`).
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "explorer/explore_cli.h"
 #include "model/cli.h"
 
 namespace {
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     std::cerr << "quvo: cannot determine the current folder\n";
     return 1;
   }
-  return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr);
+  return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
+                               {quvo::explorer::ExploreCommand()});
 }

@@ -1,0 +1,183 @@
+#include "helpers.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace quvo::explorer::test {
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  path_ = (fs::temp_directory_path() / ("quvo_explorer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
+              .string();
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ScratchDir::Write(const std::string& rel, const std::string& content) const {
+  fs::path p = fs::path(path_) / rel;
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+  return p.string();
+}
+
+std::string ScratchDir::Read(const std::string& rel) const {
+  std::ifstream in(fs::path(path_) / rel, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Net& Net::P(const std::string& name, unsigned mark) {
+  places_.push_back("<place Name=\"" + name + "\" LocNum=\"" + std::to_string(places_.size() + 1) + "\" Mark=\"" +
+                    std::to_string(mark) + "\" Capacity=\"0\" Clock=\"0\"/>");
+  return *this;
+}
+
+Net& Net::T(const std::string& name, const std::string& attrs) {
+  trans_.push_back("<trans Name=\"" + name + "\" LocNum=\"" + std::to_string(trans_.size() + 1) + "\" " + attrs + "/>");
+  return *this;
+}
+
+Net& Net::Arc(const std::string& from, const std::string& to, unsigned weight, const std::string& time) {
+  arcs_.push_back("<arc StartPoint=\"" + from + "\" EndPoint=\"" + to + "\" ArcWeight=\"" + std::to_string(weight) +
+                  "\"" + (time.empty() ? "" : " TimeValue=\"" + time + "\"") + "/>");
+  return *this;
+}
+
+Net& Net::Ev(const std::string& from, const std::string& to) {
+  arcs_.push_back("<evarc StartPoint=\"" + from + "\" EndPoint=\"" + to + "\"/>");
+  return *this;
+}
+
+Net& Net::Cond(const std::string& from, const std::string& to, unsigned weight) {
+  arcs_.push_back("<condarc StartPoint=\"" + from + "\" EndPoint=\"" + to + "\" ArcWeight=\"" + std::to_string(weight) +
+                  "\"/>");
+  return *this;
+}
+
+std::string Net::Xml(const std::string& type) const {
+  std::string s = "<?xml version=\"1.0\"?>\n<FBType Name=\"" + type + "\">\n<SNS>\n";
+  for (const auto& l : places_) s += l + "\n";
+  for (const auto& l : trans_) s += l + "\n";
+  for (const auto& l : arcs_) s += l + "\n";
+  return s + "</SNS>\n</FBType>\n";
+}
+
+void RecordingView::SetStateNumber(int store, std::uint32_t states, std::uint32_t arcs) {
+  std::lock_guard<std::mutex> g(mu);
+  display[store] = StateNumberText(states, arcs);
+}
+void RecordingView::Status(std::string_view m) {
+  std::lock_guard<std::mutex> g(mu);
+  status.emplace_back(m);
+}
+void RecordingView::Progress(std::string_view m) {
+  std::lock_guard<std::mutex> g(mu);
+  progress.emplace_back(m);
+}
+void RecordingView::CheckLabel(std::string_view m) {
+  std::lock_guard<std::mutex> g(mu);
+  check.emplace_back(m);
+}
+void RecordingView::StateBoxText(std::string_view t) {
+  std::lock_guard<std::mutex> g(mu);
+  boxText = t;
+}
+void RecordingView::StateBoxList(const std::vector<std::uint32_t>& e) {
+  std::lock_guard<std::mutex> g(mu);
+  boxList = e;
+}
+void RecordingView::RunEnded(RunKind, int result) {
+  std::lock_guard<std::mutex> g(mu);
+  ended.push_back(result);
+}
+bool RecordingView::Said(const std::string& m) {
+  std::lock_guard<std::mutex> g(mu);
+  for (const auto& s : status)
+    if (s == m) return true;
+  return false;
+}
+
+static void CopySysmod(const std::string& to) {
+  fs::create_directories(fs::path(to) / "sysmod");
+  for (const char* f : {"serv_ve.xml", "service.xml"})
+    fs::copy_file(fs::path(EXPLORER_SOURCE_ROOT) / "sysmod" / f, fs::path(to) / "sysmod" / f,
+                  fs::copy_options::overwrite_existing);
+}
+
+Explored::Explored(const std::string& xml, bool timed) : ctx(dir.path(), &mview), project(ctx), ex(&view) {
+  fs::create_directories(fs::path(dir.path()) / "torv");
+  CopySysmod(dir.path());
+  ctx.Options.ModelTimed = timed;
+  dir.Write("net.xml", xml);
+  project.Load(dir.path() + "/net.xml");
+  project.Build();
+  built = project.IsBuilt();
+  if (built) ex.SetModel(project.FlatNet.get(), project.Root.get());
+  ex.Options.ModelTimed = timed;
+}
+
+Explored::Explored(const std::string& exampleFolder, const std::string& model, bool timed)
+    : ctx(dir.path(), &mview), project(ctx), ex(&view) {
+  fs::copy(fs::path(EXPLORER_SOURCE_ROOT) / "examples" / exampleFolder, dir.path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directories(fs::path(dir.path()) / "torv");
+  CopySysmod(dir.path());
+  ctx.Options.ModelTimed = timed;
+  model::InitSearchPath(ctx, project.Opt);
+  project.Load(dir.path() + "/" + model);
+  project.Build();
+  built = project.IsBuilt();
+  if (built) ex.SetModel(project.FlatNet.get(), project.Root.get());
+  ex.Options.ModelTimed = timed;
+}
+
+TStateList& Explored::Generate(ExploreOptions opt, GenerationModes mode, std::int32_t limit) {
+  ex.Options = opt;
+  ex.RGSizeLimit = limit;
+  ex.RunGeneration(mode);
+  return *ex.ActiveStore();
+}
+
+std::vector<std::string> Steps(const TStateInfo& s) {
+  std::vector<std::string> out;
+  if (s.Links)
+    for (const auto& l : *s.Links) out.push_back(l->TrList.Line());
+  return out;
+}
+
+std::vector<std::uint32_t> Targets(const TStateInfo& s) {
+  std::vector<std::uint32_t> out;
+  if (s.Links)
+    for (const auto& l : *s.Links) out.push_back(l->Dest ? l->Dest->ID : 0);
+  return out;
+}
+
+std::vector<std::vector<std::uint32_t>> Markings(const TStateList& store) {
+  std::vector<std::vector<std::uint32_t>> out;
+  for (const auto& s : store.States) out.push_back(s->M);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string l;
+  std::istringstream in(text);
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+}  // namespace quvo::explorer::test

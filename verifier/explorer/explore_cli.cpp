@@ -1,0 +1,280 @@
+#include "explorer/explore_cli.h"
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+
+#include "explorer/explorer.h"
+#include "explorer/graphfiles.h"
+#include "model/project.h"
+
+namespace quvo::explorer {
+
+namespace {
+
+const char* const kUsage = "quvo explore MODEL [options]";
+
+const char* const kHelp =
+    "  explore MODEL [options]\n"
+    "                Builds MODEL as \"build\" does, then generates its reachability graph with the\n"
+    "                native explorer (breadth-first; store #1) and prints the messages of the run and\n"
+    "                of its post-check: the states and arcs, \"Deadlocks: ...\" or \"States: N\", and the\n"
+    "                maximum-marking message.\n"
+    "                --spont single|combinations|maximal   \"Spont Mode\" (default single)\n"
+    "                --greedy all|combinations             \"Greedy Mode\" (default all)\n"
+    "                --untimed                             \"Model Timed\" cleared (default set)\n"
+    "                --recursive                           \"Recursive Model Checking\" (depth-first)\n"
+    "                --limit N                             size limit of the graph (states)\n"
+    "                --deadlock                            \"Find ->|\": depth-first, ends at the first\n"
+    "                                                      expansion that adds no arc\n"
+    "                --on-the-fly PRED                     \"Check on the fly\" instead of a whole graph:\n"
+    "                                                      depth-first until a state satisfies PRED\n"
+    "                --resume K                            then \"->\" K times (the next found states)\n"
+    "                --find PRED                           \"Find in the RG\" after the run\n"
+    "                --listing FILE, --tulip FILE, --aisee FILE   graph files\n"
+    "                --path FROM TO [--via S1,S2,...]      shortest path through the states in order\n"
+    "                --path-report FILE                    \"Save path\" (all places, or those of\n"
+    "                                                      MODEL.var, as rows)\n"
+    "                --load-path FILE                      reads a path (report or binary) and prints it\n"
+    "                --all-paths FROM TO [--max-paths N] [--below-states N | --below-time N]\n"
+    "                PRED: places p1, transitions t1, qualified names (inst.inst.place), AND & * OR !\n"
+    "                + NOT ~ and parentheses. Exit status as for build; 1 also when a file cannot be\n"
+    "                written or read.\n";
+
+// The windowless "main window": messages as lines, the state box printed after each run.
+class CliExplorerView : public ExplorerView {
+ public:
+  explicit CliExplorerView(std::ostream& out) : out_(out) {}
+  void Status(std::string_view m) override { Line(m); }
+  void CheckLabel(std::string_view m) override {
+    if (!m.empty()) Line(m);
+  }
+  void StateBoxText(std::string_view t) override {
+    std::lock_guard<std::mutex> g(mu_);
+    boxText_ = t;
+  }
+  void StateBoxList(const std::vector<std::uint32_t>& e) override {
+    std::lock_guard<std::mutex> g(mu_);
+    boxList_ = e;
+  }
+  void PrintStateBox() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (boxText_.empty()) return;
+    std::string l = boxText_ == "Deadlocks" ? "Deadlocks:" : boxText_ == "Found states:" ? "Found states:" : "States: " + boxText_;
+    if (boxText_ == "Deadlocks" || boxText_ == "Found states:")
+      for (std::uint32_t n : boxList_) l += " " + std::to_string(n);
+    out_ << l << "\n";
+    boxText_.clear();
+  }
+
+ private:
+  void Line(std::string_view m) {
+    std::lock_guard<std::mutex> g(mu_);
+    out_ << m << "\n";
+  }
+  std::ostream& out_;
+  std::mutex mu_;
+  std::string boxText_;
+  std::vector<std::uint32_t> boxList_;
+};
+
+bool ParseCount(const std::string& s, std::uint32_t& v) {
+  std::int64_t x = 0;
+  if (!model::ParseInt64(s, x) || x < 0 || x > 0xFFFFFFFFll) return false;
+  v = static_cast<std::uint32_t>(x);
+  return true;
+}
+
+struct Request {
+  std::string model;
+  ExploreOptions opt;
+  std::optional<std::string> limit;
+  bool deadlock = false;
+  std::optional<std::string> onTheFly, find;
+  std::uint32_t resume = 0;
+  std::string listing, tulip, aisee, pathReport, loadPath;
+  bool path = false, allPaths = false;
+  std::uint32_t from = 0, to = 0, allFrom = 0, allTo = 0, maxPaths = 0;
+  std::vector<std::uint32_t> via;
+  int limitKind = 0;
+  std::uint64_t pathLimit = 0;
+};
+
+// Parses the options; an empty message means success.
+std::string Parse(const std::vector<std::string>& a, Request& r) {
+  if (a.empty() || a[0].empty() || a[0][0] == '-') return "MODEL missing";
+  r.model = a[0];
+  auto need = [&](std::size_t& i, std::size_t n) { return i + n < a.size(); };
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const std::string& o = a[i];
+    auto count = [&](std::uint32_t& v, bool positive) {
+      if (!need(i, 1) || !ParseCount(a[i + 1], v) || (positive && v == 0)) return false;
+      ++i;
+      return true;
+    };
+    if (o == "--spont" && need(i, 1)) {
+      const std::string& m = a[++i];
+      if (m == "single") r.opt.SpontMode = 0;
+      else if (m == "combinations") r.opt.SpontMode = 1;
+      else if (m == "maximal") r.opt.SpontMode = 2;
+      else return "--spont takes single, combinations or maximal";
+    } else if (o == "--greedy" && need(i, 1)) {
+      const std::string& m = a[++i];
+      if (m == "all") r.opt.GreedyMode = 0;
+      else if (m == "combinations") r.opt.GreedyMode = 1;
+      else return "--greedy takes all or combinations";
+    } else if (o == "--untimed") {
+      r.opt.ModelTimed = false;
+    } else if (o == "--recursive") {
+      r.opt.RecursiveMC = true;
+    } else if (o == "--limit" && need(i, 1)) {
+      r.limit = a[++i];
+    } else if (o == "--deadlock") {
+      r.deadlock = true;
+    } else if (o == "--on-the-fly" && need(i, 1)) {
+      r.onTheFly = a[++i];
+    } else if (o == "--resume") {
+      if (!count(r.resume, true)) return "--resume takes a positive number";
+    } else if (o == "--find" && need(i, 1)) {
+      r.find = a[++i];
+    } else if (o == "--listing" && need(i, 1)) {
+      r.listing = a[++i];
+    } else if (o == "--tulip" && need(i, 1)) {
+      r.tulip = a[++i];
+    } else if (o == "--aisee" && need(i, 1)) {
+      r.aisee = a[++i];
+    } else if (o == "--path-report" && need(i, 1)) {
+      r.pathReport = a[++i];
+    } else if (o == "--load-path" && need(i, 1)) {
+      r.loadPath = a[++i];
+    } else if (o == "--path") {
+      if (!count(r.from, true) || !count(r.to, true)) return "--path takes two state numbers";
+      r.path = true;
+    } else if (o == "--via" && need(i, 1)) {
+      std::string l = a[++i];
+      std::size_t p = 0;
+      while (p <= l.size()) {
+        std::size_t e = l.find(',', p);
+        if (e == std::string::npos) e = l.size();
+        std::uint32_t v = 0;
+        if (!ParseCount(l.substr(p, e - p), v) || v == 0) return "--via takes state numbers separated by commas";
+        r.via.push_back(v);
+        p = e + 1;
+      }
+    } else if (o == "--all-paths") {
+      if (!count(r.allFrom, true) || !count(r.allTo, true)) return "--all-paths takes two state numbers";
+      r.allPaths = true;
+    } else if (o == "--max-paths") {
+      if (!count(r.maxPaths, false)) return "--max-paths takes a number";
+    } else if (o == "--below-states" || o == "--below-time") {
+      std::uint32_t v = 0;
+      if (!count(v, false)) return o + " takes a number";
+      r.limitKind = o == "--below-time" ? 1 : 0;
+      r.pathLimit = v;
+    } else {
+      return "unknown or incomplete option " + o;
+    }
+  }
+  if (r.deadlock && r.onTheFly) return "--deadlock and --on-the-fly exclude each other";
+  if (r.resume && !r.onTheFly) return "--resume needs --on-the-fly";
+  if (!r.via.empty() && !r.path) return "--via needs --path";
+  if (!r.pathReport.empty() && !r.path) return "--path-report needs --path";
+  return "";
+}
+
+}  // namespace
+
+model::QuvoCommand ExploreCommand() { return {"explore", kUsage, kHelp, RunExplore}; }
+
+int RunExplore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
+               std::ostream& out, std::ostream& err) {
+  constexpr int kOk = static_cast<int>(model::CliExit::Built);
+  constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
+  Request r;
+  std::string problem = Parse(args, r);
+  if (!problem.empty()) {
+    err << "quvo: usage error: " << problem << "\n" << model::QuvoHelp({ExploreCommand()});
+    return static_cast<int>(model::CliExit::Usage);
+  }
+  // Files are named relative to the start folder, as the model is.
+  for (std::string* f : {&r.listing, &r.tulip, &r.aisee, &r.pathReport, &r.loadPath})
+    if (!f->empty() && (*f)[0] != '/') *f = startFolder + "/" + *f;
+  model::CliModelView mview(out);
+  model::ModelContext ctx(startFolder, &mview);
+  ctx.InstalledSysmodFolder = installedSysmod;
+  ctx.Options.ModelTimed = r.opt.ModelTimed;
+  model::Project project(ctx);
+  bool built = model::CliLoadAndBuild(project, r.model, err);
+  for (const auto& l : mview.Lines()) out << l << "\n";
+  if (!built) return kFailed;
+
+  CliExplorerView view(out);
+  Explorer ex(&view);
+  ex.Options = r.opt;
+  if (r.limit && !ex.SetSizeLimit(*r.limit)) {
+    err << "quvo: usage error: --limit takes a positive number\n";
+    return static_cast<int>(model::CliExit::Usage);
+  }
+  try {
+    ex.SetModel(project.FlatNet.get(), project.Root.get());
+  } catch (const std::exception& e) {
+    err << "quvo: " << e.what() << "\n";
+    return kFailed;
+  }
+  auto summary = [&]() {
+    ex.Wait();
+    view.PrintStateBox();
+    if (TStateList* s = ex.Store(1))
+      out << "RG1: " << s->Count() << " states, " << s->Arcs.size() << " arcs" << (s->Incomplete ? " (incomplete)" : "")
+          << "\n";
+  };
+  if (r.onTheFly) {
+    ex.StartSearch(*r.onTheFly, SearchCommand::CheckOnTheFly);
+    summary();
+    for (std::uint32_t k = 0; k < r.resume; ++k) {
+      ex.StartSearch(*r.onTheFly, SearchCommand::Resume);
+      summary();
+    }
+  } else {
+    ex.StartGeneration(r.deadlock ? GenerationModes::FindDeadlock : GenerationModes::WholeGraph);
+    summary();
+  }
+  int rc = kOk;
+  if (r.find) {
+    ex.StartSearch(*r.find, SearchCommand::FindInRG);
+    ex.Wait();
+    view.PrintStateBox();
+  }
+  if (!r.listing.empty() && !ex.SaveGraph(r.listing)) rc = kFailed;
+  if (!r.tulip.empty() && !ex.SaveTulip(r.tulip)) rc = kFailed;
+  if (!r.aisee.empty() && !ex.SaveAiSee(r.aisee)) rc = kFailed;
+  if (r.path) {
+    ex.MakePath(r.from, r.to, r.via);
+    if (Filled(ex.CurrentPath.get())) out << "Path: " << ex.CurrentPath->Line() << "\n";
+    if (!r.pathReport.empty()) {
+      std::vector<std::uint32_t> rows;
+      const auto& chk = project.Opt.PlChkInfo;
+      for (std::size_t j = 0; j < chk.size(); ++j)
+        if (chk[j]) rows.push_back(static_cast<std::uint32_t>(j + 1));
+      if (rows.empty())
+        for (std::size_t j = 0; j < project.FlatNet->Places().size(); ++j) rows.push_back(static_cast<std::uint32_t>(j + 1));
+      if (!ex.SavePath(r.pathReport, rows)) rc = kFailed;
+    }
+  }
+  if (!r.loadPath.empty()) {
+    if (ex.LoadPath(r.loadPath))
+      out << "Loaded path: " << ex.CurrentPath->Line() << "\n";
+    else
+      rc = kFailed;
+  }
+  if (r.allPaths) {
+    ex.FindAllPaths(r.allFrom, r.allTo, r.maxPaths, r.limitKind, r.pathLimit);
+    out << "# Length Duration Path\n";
+    for (std::size_t i = 0; i < ex.Paths.size(); ++i)
+      out << i + 1 << " " << ex.Paths[i].Count << " " << ex.Paths[i].Duration << " " << ex.Paths[i].Line() << "\n";
+  }
+  out.flush();
+  return rc;
+}
+
+}  // namespace quvo::explorer

@@ -1,0 +1,143 @@
+#include "explorer/state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quvo::explorer {
+
+PackedLogic::PackedLogic(const PackedLogic& o) : Num32(o.Num32) {
+  if (o.A) {
+    A.reset(new std::uint32_t[Num32]);
+    std::copy(o.A.get(), o.A.get() + Num32, A.get());
+  }
+}
+
+PackedLogic& PackedLogic::operator=(const PackedLogic& o) {
+  if (this != &o) {
+    PackedLogic c(o);
+    *this = std::move(c);
+  }
+  return *this;
+}
+
+void PackedLogic::Make(std::size_t n) {
+  Prepare();
+  Num32 = static_cast<std::uint16_t>((n + 31) / 32);
+  Alloc();
+}
+
+void PackedLogic::Alloc() { A.reset(Num32 ? new std::uint32_t[Num32]() : nullptr); }
+
+void PackedLogic::SetPL(std::size_t k, std::uint32_t v) {
+  if (v != 0)
+    A[k >> 5] |= Bits[k & 31];
+  else
+    A[k >> 5] &= Neg[k & 31];
+}
+
+bool PackedLogic::Equiv(const PackedLogic& o) const {
+  if (Num32 == 0) return true;
+  if (!A || !o.A || o.Num32 < Num32) return false;
+  return std::memcmp(A.get(), o.A.get(), Num32 * sizeof(std::uint32_t)) == 0;
+}
+
+TStateInfo::TStateInfo(std::size_t places, std::size_t n) {
+  if (places == 0) return;
+  M.assign(places, 0);
+  Ages.assign(n, 0);
+}
+
+void TStateInfo::InitMemory(const TStateInfo& s) {
+  if (s.M.empty()) return;
+  M.assign(s.M.size(), 0);
+  Ages.assign(s.Ages.size(), 0);
+  PA = PackedLogic();
+}
+
+void TStateInfo::CountIndexes() {
+  MI1 = 0;
+  for (std::size_t i = 0; i < M.size(); ++i)
+    if (M[i] != 0) MI1 += static_cast<std::int64_t>(i);
+}
+
+void TStateInfo::Pack(std::size_t n) {
+  PA.Make(n);
+  for (std::size_t i = 0; i < n && i < M.size(); ++i)
+    if (M[i] != 0) PA.SetPL(i, 1);
+}
+
+void TStateInfo::Refresh(const SmallList& changed) {
+  for (std::uint16_t i : changed) PA.SetPL(i, M[i] != 0);
+}
+
+std::unique_ptr<TStateInfo> TStateInfo::Copy() const {
+  auto s = std::make_unique<TStateInfo>();
+  s->M = M;
+  s->Ages = Ages;
+  s->PA = PA;
+  s->MI1 = MI1;
+  s->ID = ID;
+  s->MarkingAssigned = MarkingAssigned;
+  return s;
+}
+
+void TStateInfo::AssignFrom(const TStateInfo* s) {
+  if (!s) return;
+  PA = s->PA;
+  M = s->M;
+  Ages = s->Ages;
+  MI1 = s->MI1;
+  ID = s->ID;
+}
+
+bool TStateInfo::EQ(const TStateInfo& s, bool timed) const {
+  if (timed && TimeInc != s.TimeInc) return false;
+  if (MI1 != s.MI1 || !PA.Equiv(s.PA)) return false;
+  if (timed) {
+    std::size_t n = std::min(Ages.size(), s.Ages.size());
+    if (Ages.size() != s.Ages.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if (Ages[k] != s.Ages[k]) return false;
+  }
+  // Token counts count in untimed comparison too: the marked-places picture alone would merge states of
+  // nets that are not safe.
+  return M == s.M;
+}
+
+void TStateInfo::SetDesc() {
+  if (!Links) return;
+  Desc.Init();
+  for (const auto& l : *Links)
+    if (l->Dest) Desc.Add(l->Dest->ID);
+}
+
+std::uint32_t TStateInfo::MaxMarking(std::uint32_t& pn) const {
+  std::uint32_t best = 0;
+  pn = 1;
+  for (std::size_t i = 0; i < M.size(); ++i)
+    if (M[i] > best) {
+      best = M[i];
+      pn = static_cast<std::uint32_t>(i + 1);
+    }
+  return best;
+}
+
+namespace {
+inline std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h *= 0xff51afd7ed558ccdull;
+  return h ^ (h >> 33);
+}
+}  // namespace
+
+std::uint64_t TStateInfo::ComputeHash(bool timed) const {
+  std::uint64_t h = 0x84222325cbf29ce4ull ^ M.size();
+  for (std::uint32_t m : M) h = Mix(h, m);
+  if (timed) {
+    h = Mix(h, TimeInc);
+    for (std::size_t k = 1; k < Ages.size(); ++k) h = Mix(h, Ages[k]);
+  }
+  return h;
+}
+
+}  // namespace quvo::explorer

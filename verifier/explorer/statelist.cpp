@@ -1,0 +1,167 @@
+// The graph store: states and arcs, the equal-state index, deadlocks and the maximum marking.
+#include "explorer/statelist.h"
+
+#include <algorithm>
+
+namespace quvo::explorer {
+
+std::string StateNumberText(std::uint32_t states, std::uint32_t arcs) {
+  if (states == 0) return "empty";
+  std::string s = std::to_string(states);
+  if (arcs != 0) s += "[" + std::to_string(arcs) + "]";
+  return s;
+}
+
+void StateIndex::Reset(bool timed) {
+  slots_.assign(64, Slot{});
+  used_ = 0;
+  timed_ = timed;
+}
+
+TStateInfo* StateIndex::Find(const TStateInfo& s) const {
+  if (slots_.empty()) return nullptr;
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = s.Hash & mask;; i = (i + 1) & mask) {
+    const Slot& x = slots_[i];
+    if (!x.s) return nullptr;
+    if (x.hash == s.Hash && s.EQ(*x.s, timed_)) return x.s;
+  }
+}
+
+void StateIndex::Insert(TStateInfo* s) {
+  if (slots_.empty()) Reset(timed_);
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = s->Hash & mask;; i = (i + 1) & mask) {
+    Slot& x = slots_[i];
+    if (!x.s) {
+      x = Slot{s->Hash, s};
+      ++used_;
+      return;
+    }
+    if (x.hash == s->Hash && s->EQ(*x.s, timed_)) return;  // the first equal state stays the answer
+  }
+}
+
+void StateIndex::Erase(const TStateInfo* s) {
+  if (slots_.empty()) return;
+  std::size_t mask = slots_.size() - 1;
+  std::size_t i = s->Hash & mask;
+  for (;; i = (i + 1) & mask) {
+    if (!slots_[i].s) return;
+    if (slots_[i].s == s) break;
+  }
+  // Backward-shift deletion keeps every probe sequence unbroken.
+  std::size_t j = i;
+  for (;;) {
+    j = (j + 1) & mask;
+    if (!slots_[j].s) break;
+    std::size_t home = slots_[j].hash & mask;
+    bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!between) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = Slot{};
+  --used_;
+}
+
+void StateIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{});
+  std::size_t mask = slots_.size() - 1;
+  for (const Slot& x : old) {
+    if (!x.s) continue;
+    std::size_t i = x.hash & mask;
+    while (slots_[i].s) i = (i + 1) & mask;
+    slots_[i] = x;
+  }
+}
+
+TStateList::TStateList(TEvolutionLite* model, int number, ExplorerView* view)
+    : Model(model), Number(number), View(view) {}
+
+TStateList::~TStateList() = default;
+
+void TStateList::Init(const TStateInfo& root, bool timed) {
+  States.clear();
+  Arcs.clear();
+  Waves.clear();
+  Deadlocks.Init();
+  timed_ = timed;
+  index_.Reset(timed);
+  auto head = root.Copy();
+  head->TimeInc = 0;
+  head->ID = 0;
+  Head = Append(std::move(head));
+  Current = Head;
+  Incomplete = false;
+}
+
+bool TStateList::StateExists(std::uint32_t n, TStateInfo*& s) const {
+  s = Head;
+  TStateInfo* x = State(n);
+  if (!x || x->ID != n) return false;
+  s = x;
+  return true;
+}
+
+TStateInfo* TStateList::Append(std::unique_ptr<TStateInfo> s) {
+  s->ID = Count() + 1;
+  s->Hash = s->ComputeHash(timed_);
+  TStateInfo* p = s.get();
+  States.push_back(std::move(s));
+  index_.Insert(p);
+  return p;
+}
+
+void TStateList::RemoveState(TStateInfo* s) {
+  if (!s || s->ID == 0 || s->ID > States.size() || States[s->ID - 1].get() != s) return;
+  index_.Erase(s);
+  std::size_t pos = s->ID - 1;
+  if (Current == s) Current = Head;
+  States.erase(States.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (std::size_t i = pos; i < States.size(); ++i) States[i]->ID = static_cast<std::uint32_t>(i + 1);
+}
+
+void TStateList::RemoveArc(const TRGLinkInfo* arc) {
+  auto it = std::find(Arcs.rbegin(), Arcs.rend(), arc);
+  if (it != Arcs.rend()) Arcs.erase(std::next(it).base());
+}
+
+void TStateList::SetDeadlocks() {
+  SmallListLong found(16);
+  for (const auto& s : States)
+    if (s->ArcCount() == 0) found.Add(s->ID);
+  if (!found.empty()) Deadlocks = std::move(found);
+}
+
+void TStateList::SetMaxMarking() {
+  if (States.empty()) return;
+  MaxMarking = States[0]->MaxMarking(PlaceWithMaxMarking);
+  StateWithMaxMarking = 1;
+  for (std::size_t i = 1; i < States.size(); ++i) {
+    std::uint32_t pn = 1;
+    std::uint32_t m = States[i]->MaxMarking(pn);
+    if (m > MaxMarking) {
+      MaxMarking = m;
+      PlaceWithMaxMarking = pn;
+      StateWithMaxMarking = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+}
+
+std::string TStateList::MaxMarkingMessage() const {
+  return "The model checking ended. Maximum marking =" + std::to_string(MaxMarking) + " is in state" +
+         std::to_string(StateWithMaxMarking) + " place " + std::to_string(PlaceWithMaxMarking);
+}
+
+void TStateList::ClearSuspects() {
+  for (auto& s : States) {
+    s->Suspect = nullptr;
+    s->Compared = false;
+  }
+}
+
+}  // namespace quvo::explorer

@@ -1,0 +1,108 @@
+// TStateList: one reachability graph of the desktop program — its states numbered from 1 in order of
+// creation and its arcs — with deadlocks, the maximum marking, shortest paths (backward waves), all
+// simple paths within limits, and the state-wise and structural comparisons of two graphs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "explorer/lists.h"
+#include "explorer/state.h"
+#include "explorer/view.h"
+
+namespace quvo::explorer {
+
+class TEvolutionLite;
+
+// A message of the comparison lists: its kind ("Compared", "Unique state ", "State ") and text.
+struct CompareMessage {
+  std::string Kind;
+  std::string Text;
+};
+
+// Equal-state lookup: an open-addressing table of the states keyed by the hash of what EQ compares.
+// It answers the first (lowest-numbered) equal state, as a scan of the states in order would.
+class StateIndex {
+ public:
+  void Reset(bool timed);
+  TStateInfo* Find(const TStateInfo& s) const;
+  // Enters s unless an equal state is indexed already (that one stays the answer).
+  void Insert(TStateInfo* s);
+  void Erase(const TStateInfo* s);
+  std::size_t Size() const { return used_; }
+  std::size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    TStateInfo* s = nullptr;
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  bool timed_ = false;
+};
+
+class TStateList {
+ public:
+  explicit TStateList(TEvolutionLite* model = nullptr, int number = 1, ExplorerView* view = nullptr);
+  ~TStateList();
+  TStateList(const TStateList&) = delete;
+  TStateList& operator=(const TStateList&) = delete;
+
+  std::vector<std::unique_ptr<TStateInfo>> States;  // Elem[1]: the state numbered n at position n - 1
+  std::vector<TRGLinkInfo*> Arcs;                   // Elem[2]: every arc, in order of creation
+  TStateInfo* Current = nullptr;
+  TStateInfo* Head = nullptr;
+  TStateInfo* StoredHead = nullptr;
+  std::vector<SmallListLong> Waves;
+  TEvolutionLite* Model = nullptr;
+  SmallListLong Deadlocks;
+  bool Incomplete = false;
+  std::uint32_t PlaceWithMaxMarking = 0, MaxMarking = 0, StateWithMaxMarking = 0;
+  int Number = 1;  // 1 or 2: which state-number display is this store's
+  ExplorerView* View = nullptr;
+
+  // Init(root): Head := a copy of root, the only state; no arcs; not incomplete. `timed` is the
+  // equality that the equal-state lookup uses.
+  void Init(const TStateInfo& root, bool timed);
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(States.size()); }
+  bool StateExists(std::uint32_t n, TStateInfo*& s) const;
+  TStateInfo* State(std::uint32_t n) const { return n >= 1 && n <= States.size() ? States[n - 1].get() : nullptr; }
+  void SetDeadlocks();
+  void SetMaxMarking();
+  // "The model checking ended. Maximum marking =" ... as the post-check shows it.
+  std::string MaxMarkingMessage() const;
+  // Shortest path from `from` to `to` along arcs; nil and "Path not found" when there is none; nothing
+  // happens when the store is empty, from is 0 or to is beyond the store.
+  void PathBuild(std::uint32_t from, std::uint32_t to, std::unique_ptr<SmallListLong>& path);
+  // All simple paths from `from` to `to`; limitKind 0 "states", 1 "time"; limit 0 = none; maxPaths 0 =
+  // all. `enough` ends the walk (set here when maxPaths is reached, or by a stop request).
+  void AllPaths(std::uint32_t from, std::uint32_t to, std::vector<TPathList>& list, int limitKind,
+                std::uint64_t limit, std::uint32_t maxPaths, std::atomic<bool>& enough);
+  void FindUniqueStates(TStateList& other, SmallListLong& res, bool timed, std::vector<CompareMessage>& msgs);
+  // Structural comparison; returns the last state that did not match (nil: "Graphs are equivalent").
+  TStateInfo* CompareByArcs(TStateList& other, bool timed, std::vector<CompareMessage>& msgs);
+  void ClearSuspects();
+  // Predicate search over the whole store (the text in reverse Polish form); see predicate.h.
+  void Find(const std::string& rpn, SmallListLong& res);
+
+  // Store operations of the generator and of the readers of analyzer output.
+  TStateInfo* FindEqual(const TStateInfo& s) const { return index_.Find(s); }
+  // Numbers s as the next state, appends and indexes it.
+  TStateInfo* Append(std::unique_ptr<TStateInfo> s);
+  // Removes a state (a withdrawn arc's target): later states' numbers drop by one.
+  void RemoveState(TStateInfo* s);
+  void RemoveArc(const TRGLinkInfo* arc);
+  bool Timed() const { return timed_; }
+  std::size_t IndexBytes() const { return index_.Bytes(); }
+
+ private:
+  StateIndex index_;
+  bool timed_ = false;
+};
+
+}  // namespace quvo::explorer
