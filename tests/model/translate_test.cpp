@@ -98,7 +98,8 @@ TEST(Files, SmallModelInATestEnvironment) {
       "@\r\n";
   EXPECT_EQ(b.dir.Read("torv/M.pnt"), pnt);
   EXPECT_EQ(b.dir.Read("torv/M.tmd"),
-            " 1-   1: 2, 5\r\n 2-   2: 1, oo\r\n 3-   5: 0, oo\r\n 4-   4: 0, oo\r\n 5-   3: 0, oo\r\n");
+            // The system module's arcs wait at least one time unit.
+            " 1-   1: 2, 5\r\n 2-   2: 1, oo\r\n 3-   5: 1, oo\r\n 4-   4: 1, oo\r\n 5-   3: 1, oo\r\n");
   EXPECT_EQ(b.dir.Read("torv/M.syn"), "Synchro for net 1:\r\n1:  2;\r\n@\r\n");
   pugi::xml_document x;
   ASSERT_TRUE(x.load_file((b.dir.path() + "/torv/M.xml").c_str()));
