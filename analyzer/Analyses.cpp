@@ -8,6 +8,7 @@
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/Stubborn.h"
+#include "engine/logic/CtlCheck.h"
 
 // Analyses that are not part of this build yet answer as failed, so their commands give their
 // failure lines instead of a result nobody can vouch for.
@@ -17,9 +18,11 @@ bool ReadNet(Engine& e, const std::string& name, uint32_t kind) { return AutoREA
 void ReleaseNet(Engine& e) { e.ReleaseNet(); }
 bool PreAnalyse(Engine& e) { return torv::PreAnalyse(e, false); }
 void ReleasePreAnalyse(Engine& e) { torv::ReleasePreAnalyse(e); }
-bool InitCTL(Engine&) { return false; }
-bool ReleaseCTL(Engine&) { return false; }
-bool CheckCTL(Engine&, const std::string&, bool, bool&) { return false; }
+bool InitCTL(Engine& e) { return torv::InitCTL(e); }
+bool ReleaseCTL(Engine& e) { return torv::ReleaseCTL(e); }
+bool CheckCTL(Engine& e, const std::string& formula, bool proof, bool& result) {
+    return AutoCheckCTL(e, formula, true, proof, result);
+}
 bool StateGraph(Engine& e) { return AutoSTATEGRAPH(e, true); }
 void ReleaseStateGraph(Engine& e) { ReleaseSTATEGRAPH(e); }
 bool WriteArcs(Engine& e) { return torv::WriteArcs(e); }

@@ -91,6 +91,21 @@ NDREC* CtlNodes::Bind(bool place, const NodeRef& ref, uint32_t& nr, uint32_t& co
     return found;
 }
 
+namespace {
+
+// A predicate read for a formula is read with the terminal output switched off.
+bool ReadSilently(Engine& e, Predicate& P, const std::string& file) {
+    struct Silence {
+        ReadWrite& io;
+        const bool before = io.TermSilent;
+        explicit Silence(ReadWrite& r) : io(r) { io.TermSilent = true; }
+        ~Silence() { io.TermSilent = before; }
+    } silence(e.io);
+    return ReadPredicate(e, P, file);
+}
+
+} // namespace
+
 const PListEl* CtlNodes::LoadPredicate(bool byName, uint32_t nr, const std::string& name) {
     CtlState& st = CTL(e_);
     for (const PListEl& p : st.PrL)
@@ -111,11 +126,11 @@ const PListEl* CtlNodes::LoadPredicate(bool byName, uint32_t nr, const std::stri
         io.WriteText("Read file " + file);
         io.WriteLn();
         entry->PredName = name;
-        read = ReadPredicate(e_, entry->pred, file);
+        read = ReadSilently(e_, entry->pred, file);
     } else {
         for (char c : "Predicate nr." + std::to_string(nr) + ":") io.WRITE(c);
         entry->PredNr = nr;
-        read = ReadPredicate(e_, entry->pred, "");
+        read = ReadSilently(e_, entry->pred, "");
     }
     if (!read) {
         st.PrL.erase(entry);

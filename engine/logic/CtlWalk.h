@@ -1,0 +1,103 @@
+#pragma once
+// The depth-first walk that every path search of the checker shares: cur is the state being
+// expanded, succ its candidate successor (0: none left), arc the arc between them and time the
+// moment at which that arc's step fires, counted from the start state. To descend is to push
+// (cur, succ, arc, time) and go on from succ; to skip is to take cur's next successor; to backtrack
+// is to pop an entry, which restores cur, succ, arc and time, and skip.
+#include "engine/logic/CtlCheck.h"
+#include "engine/logic/CtlEval.h"
+#include "engine/logic/CtlProof.h"
+
+namespace torv {
+
+class CtlEval::Walk {
+public:
+    Walk(CtlEval& c, const CTLNode* f) : c_(c), f_(f), tau_(f->TransitionFormula.get()), m_(c.MarksOf(f)) {}
+    ~Walk() {
+        for (const stackel& x : path) clear(x.state);
+        for (uint32_t x : m_.touched) clear(x);
+        m_.touched.clear();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    void Start(uint32_t s0) {
+        cur = s0;
+        time = c_.g_.Delay(s0);
+        succ = c_.g_.FirstSucc(s0, tau_, arc);
+    }
+    bool OnPath(uint32_t x) const { return x == cur || has(x, OnPathBit); }
+    bool Visited(uint32_t x) const { return has(x, VisitedBit); }
+    void Visit(uint32_t x) {
+        set(x, VisitedBit);
+        m_.touched.push_back(x);
+    }
+    void Skip() { succ = c_.g_.NextSucc(cur, tau_, arc); }
+    void Descend() {
+        path.push_back({cur, succ, arc, time});
+        set(cur, OnPathBit);
+        cur = succ;
+        succ = c_.g_.FirstSucc(cur, tau_, arc);
+        if (succ != 0) time += c_.g_.Delay(cur);
+    }
+    // Pops the newest entry: cur, succ, arc and time are those of the moment it was pushed.
+    bool Pop() {
+        if (path.empty()) return false;
+        const stackel x = path.back();
+        path.pop_back();
+        unset(x.state, OnPathBit);
+        cur = x.state;
+        succ = x.succst;
+        arc = x.Anum;
+        time = x.Del;
+        return true;
+    }
+    bool Backtrack() {
+        if (!Pop()) return false;
+        Skip();
+        return true;
+    }
+    // ReturnLoop: pops every entry and records sat at the state each one went on to.
+    void ReturnLoop(bool sat) {
+        while (c_.Done_ && Pop()) c_.UpDate(succ, f_, sat);
+    }
+    // Records value at every state this search visited (it was exhausted, so they all share it).
+    void RecordVisited(bool value) {
+        for (uint32_t x : m_.touched) c_.UpDate(x, f_, value);
+    }
+
+    // Proofs of the decision at (cur, succ, arc).
+    void PathProof(bool sat, bool finite) const {
+        if (c_.Proofs(f_)) WriteProof(c_.e_, c_.g_, path, cur, succ, arc, f_, sat, finite);
+    }
+    void SingleProof(bool sat, bool finite) const {
+        if (c_.Proofs(f_)) WriteEmptyProof(c_.e_, c_.g_, cur, f_, sat, finite);
+    }
+
+    const TFNode* Tau() const { return tau_; }
+
+    PathStack path;
+    uint32_t cur = 0, succ = 0, arc = 0;
+    uint64_t time = 0;
+
+private:
+    static constexpr uint8_t OnPathBit = 1, VisitedBit = 2;
+    bool has(uint32_t x, uint8_t b) const { return x < m_.flag.size() && (m_.flag[x] & b); }
+    void set(uint32_t x, uint8_t b) {
+        if (x >= m_.flag.size()) m_.flag.resize(std::max<size_t>(x + 1, m_.flag.size() * 2), 0);
+        m_.flag[x] |= b;
+    }
+    void unset(uint32_t x, uint8_t b) {
+        if (x < m_.flag.size()) m_.flag[x] &= static_cast<uint8_t>(~b);
+    }
+    void clear(uint32_t x) {
+        if (x < m_.flag.size()) m_.flag[x] = 0;
+    }
+
+    CtlEval& c_;
+    const CTLNode* f_;
+    const TFNode* tau_;
+    Marks& m_;
+};
+
+} // namespace torv
