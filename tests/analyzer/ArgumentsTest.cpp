@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "analyzer/Arguments.h"
 #include "engine/Engine.h"
+#include "tests/engine/support/TempDir.h"
 
 using namespace torv;
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <sstream>
 
-#include "TempDir.h"
 #include "analyzer/Interpreter.h"
 #include "engine/Engine.h"
+#include "tests/engine/support/TempDir.h"
 
 using namespace torv;
 
@@ -19,12 +19,12 @@ struct RunResult {
     std::string out;
 };
 RunResult torvwinr(const std::string& input, const std::string& args = "") {
-    InTempDir::writeFileStatic("stdin.txt", input);
+    test::WriteFile("stdin.txt", input);
     const std::string cmd = std::string(TORVWINR) + " -nowindow " + args + " < stdin.txt > stdout.txt 2> stderr.txt";
     const int status = std::system(cmd.c_str());
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = InTempDir::readFileStatic("stdout.txt");
+    r.out = test::ReadFile("stdout.txt");
     return r;
 }
 

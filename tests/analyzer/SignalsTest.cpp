@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/engine/support/TempDir.h"
 
 extern char** environ;
 

@@ -1,41 +1,10 @@
 #include "helpers.h"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace quvo::explorer::test {
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  path_ = (fs::temp_directory_path() / ("quvo_explorer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
-              .string();
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string ScratchDir::Write(const std::string& rel, const std::string& content) const {
-  fs::path p = fs::path(path_) / rel;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-  return p.string();
-}
-
-std::string ScratchDir::Read(const std::string& rel) const {
-  std::ifstream in(fs::path(path_) / rel, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Net& Net::P(const std::string& name, unsigned mark) {
   places_.push_back("<place Name=\"" + name + "\" LocNum=\"" + std::to_string(places_.size() + 1) + "\" Mark=\"" +
@@ -108,34 +77,25 @@ bool RecordingView::Said(const std::string& m) {
   return false;
 }
 
-static void CopySysmod(const std::string& to) {
-  fs::create_directories(fs::path(to) / "sysmod");
-  for (const char* f : {"serv_ve.xml", "service.xml"})
-    fs::copy_file(fs::path(EXPLORER_SOURCE_ROOT) / "sysmod" / f, fs::path(to) / "sysmod" / f,
-                  fs::copy_options::overwrite_existing);
-}
-
 Explored::Explored(const std::string& xml, bool timed) : ctx(dir.path(), &mview), project(ctx), ex(&view) {
-  fs::create_directories(fs::path(dir.path()) / "torv");
-  CopySysmod(dir.path());
+  dir.MakeStartFolder(EXPLORER_SOURCE_ROOT);
   ctx.Options.ModelTimed = timed;
   dir.Write("net.xml", xml);
-  project.Load(dir.path() + "/net.xml");
-  project.Build();
-  built = project.IsBuilt();
-  if (built) ex.SetModel(project.FlatNet.get(), project.Root.get());
-  ex.Options.ModelTimed = timed;
+  Open(dir.path() + "/net.xml", timed);
 }
 
 Explored::Explored(const std::string& exampleFolder, const std::string& model, bool timed)
     : ctx(dir.path(), &mview), project(ctx), ex(&view) {
   fs::copy(fs::path(EXPLORER_SOURCE_ROOT) / "examples" / exampleFolder, dir.path(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directories(fs::path(dir.path()) / "torv");
-  CopySysmod(dir.path());
+  dir.MakeStartFolder(EXPLORER_SOURCE_ROOT);
   ctx.Options.ModelTimed = timed;
   model::InitSearchPath(ctx, project.Opt);
-  project.Load(dir.path() + "/" + model);
+  Open(dir.path() + "/" + model, timed);
+}
+
+void Explored::Open(const std::string& file, bool timed) {
+  project.Load(file);
   project.Build();
   built = project.IsBuilt();
   if (built) ex.SetModel(project.FlatNet.get(), project.Root.get());
@@ -166,17 +126,6 @@ std::vector<std::uint32_t> Targets(const TStateInfo& s) {
 std::vector<std::vector<std::uint32_t>> Markings(const TStateList& store) {
   std::vector<std::vector<std::uint32_t>> out;
   for (const auto& s : store.States) out.push_back(s->M);
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string l;
-  std::istringstream in(text);
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-  }
   return out;
 }
 

@@ -10,20 +10,16 @@
 
 #include "explorer/explorer.h"
 #include "model/project.h"
+#include "../model/scratch.h"
 
 namespace quvo::explorer::test {
 
-class ScratchDir {
+// The scratch folders of the explorer tests.
+class ScratchDir : public model::test::ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& rel, const std::string& content) const;
-  std::string Read(const std::string& rel) const;
-
- private:
-  std::string path_;
+  ScratchDir() : model::test::ScratchDir("quvo_explorer_") {}
 };
+using model::test::Lines;
 
 // A basic module net written as a module file: places and transitions are numbered in the order added.
 class Net {
@@ -75,6 +71,10 @@ struct Explored {
   // Generates into store 1 synchronously with the options.
   TStateList& Generate(ExploreOptions opt, GenerationModes mode = GenerationModes::WholeGraph, std::int32_t limit = 0);
   TStateList& Store() { return *ex.ActiveStore(); }
+
+ private:
+  // Loads and builds the model file, and puts the explorer on it.
+  void Open(const std::string& file, bool timed);
 };
 
 // The steps of a state's arcs in Line form, and "target" numbers.
@@ -82,7 +82,5 @@ std::vector<std::string> Steps(const TStateInfo& s);
 std::vector<std::uint32_t> Targets(const TStateInfo& s);
 // Markings of all states as vectors.
 std::vector<std::vector<std::uint32_t>> Markings(const TStateList& store);
-
-std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace quvo::explorer::test

@@ -1,4 +1,5 @@
-// Test helpers: a scratch start folder with module files written from strings, and a view that records.
+// Test helpers: module files written from strings, a view that records, and a project on a scratch
+// start folder (scratch.h).
 #pragma once
 
 #include <string>
@@ -7,22 +8,9 @@
 #include "model/context.h"
 #include "model/project.h"
 #include "model/view.h"
+#include "scratch.h"
 
 namespace quvo::model::test {
-
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  // Writes a file relative to the folder (creating folders); returns its full path.
-  std::string Write(const std::string& rel, const std::string& content) const;
-  std::string Read(const std::string& rel) const;
-  bool Exists(const std::string& rel) const;
-
- private:
-  std::string path_;
-};
 
 class RecordingView : public ModelView {
  public:
@@ -47,7 +35,5 @@ struct Bench {
   // Loads and builds a module file written at `rel`; returns whether it was built.
   bool LoadBuild(const std::string& rel);
 };
-
-std::vector<std::string> Lines(const std::string& text);  // splits at CR LF or LF
 
 }  // namespace quvo::model::test

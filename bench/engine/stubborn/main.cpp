@@ -8,11 +8,9 @@
 //     reduced-only: any fourth argument skips the full graph (for sizes beyond its reach)
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "bench/engine/stategraph/Families.h"
-#include "engine/analyses/PreAnalysis.h"
+#include "bench/engine/stategraph/BenchSupport.h"
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
@@ -20,14 +18,6 @@
 using namespace torv;
 
 namespace {
-
-class QuietTerminal : public Terminal {
-  public:
-    void write(std::string_view) override {}
-    int readKey() override { return -1; }
-    int pollKey() override { return -1; }
-    bool interactive() const override { return false; }
-};
 
 struct Run {
     uint32_t states = 0, arcs = 0, dead = 0;
@@ -42,7 +32,7 @@ bool graph(Engine &e, bool stubborn, Run &r) {
     const auto start = std::chrono::steady_clock::now();
     if (!AutoSTATEGRAPH(e, true))
         return false;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.seconds = bench::SecondsSince(start);
     const StateStore &st = Space(e).store;
     r.states = st.NumSt;
     r.arcs = st.NumArc;
@@ -58,24 +48,17 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3)
+    bench::BenchArgs a;
+    if (!bench::ParseBenchArgs(argc, argv, a))
         return usage();
-    const std::string family = argv[1];
-    const uint32_t size = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-    const char mode = argc > 3 ? argv[3][0] : 'S';
-    const bool reducedOnly = argc > 4;
-    if (size == 0 || (mode != 'S' && mode != 'N' && mode != 'D'))
-        return usage();
+    const std::string &family = a.family;
+    const uint32_t size = a.size;
+    const char mode = a.mode;
+    const bool reducedOnly = !a.rest.empty();
 
-    QuietTerminal term;
+    bench::QuietTerminal term;
     Engine e(term, mode == 'S' ? Profile::Standalone : Profile::InProcess);
-    if (family == "philosophers")
-        bench::DiningPhilosophers(e, size);
-    else if (family == "ring")
-        bench::TokenRing(e, size);
-    else if (family == "pipeline")
-        bench::Pipeline(e, size, 4);
-    else
+    if (!bench::GenerateFamily(e, family, size))
         return usage();
     e.opts.FMOD = mode;
     if (!PreAnalyse(e, false)) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ComponentsFixture.h"
+#include "tests/engine/support/SmallFamilies.h"
 
 namespace torv::test {
 namespace {
@@ -104,10 +105,7 @@ protected:
 };
 
 TEST_F(BruteForce, Families) {
-    const struct {
-        const char* name;
-        std::function<void(Engine&)> make;
-    } nets[] = {
+    const NamedNet nets[] = {
         {"philosophers 3", [](Engine& x) { bench::DiningPhilosophers(x, 3); }},
         {"philosophers 4", [](Engine& x) { bench::DiningPhilosophers(x, 4); }},
         {"token ring 3", [](Engine& x) { bench::TokenRing(x, 3); }},

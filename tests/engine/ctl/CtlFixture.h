@@ -4,34 +4,22 @@
 //
 // The net: places 1 "one", 2 "two", 7 "seven"; transitions 1 "one", 2 "two", 3 "three"; without
 // time unless a test sets it. coloured() folds it into one coloured place and one coloured transition.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "engine/Engine.h"
 #include "engine/logic/CtlParser.h"
 #include "engine/logic/CtlWriter.h"
+#include "tests/engine/support/EngineFixture.h"
 
 namespace torv::test {
 
-class CtlFixture : public ::testing::Test {
+class CtlFixture : public EngineFixture {
 protected:
-    CtlFixture() : e(term, Profile::Standalone) {}
+    CtlFixture() : EngineFixture("torv-ctl-") {}
 
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("torv-ctl-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-        e.io.AutoFile = true;
+        EngineFixture::SetUp();
         e.io.StartSESSION();
         node(true, 1, "one");
         node(true, 2, "two");
@@ -40,11 +28,6 @@ protected:
         node(false, 2, "two");
         node(false, 3, "three");
         e.TORVSTATE.hasNet = true;
-    }
-    void TearDown() override {
-        e.io.CloseAll();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
 
     NDREC* node(bool place, uint32_t nr, const std::string& name) {
@@ -75,19 +58,6 @@ protected:
         e.CPN.INCLUDCND(place, std::move(cn));
     }
 
-    // The session report so far, after its first line, with LF line ends.
-    std::string report() {
-        std::ifstream f("SESSION.sna", std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        std::string r;
-        for (char c : s.str())
-            if (c != '\r') r += c;
-        const std::string head = "Torv session report:\n";
-        if (r.rfind(head, 0) == 0) r.erase(0, head.size());
-        return r;
-    }
-
     // Parses f; `written` gets what the parse wrote to the session report.
     std::unique_ptr<CTLNode> parse(const std::string& f) {
         const size_t before = report().size();
@@ -103,16 +73,7 @@ protected:
         return root ? CtlText(e, root.get()) : "errors:\n" + written;
     }
 
-    static void writeFile(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-
-    ScriptTerminal term;
-    Engine e;
     std::string written;
-
-private:
-    std::filesystem::path old_, dir_;
 };
 
 } // namespace torv::test

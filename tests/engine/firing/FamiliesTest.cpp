@@ -7,6 +7,7 @@
 
 #include "Fixture.h"
 #include "engine/firing/StateGraph.h"
+#include "tests/engine/support/SmallFamilies.h"
 
 namespace torv::test {
 namespace {
@@ -150,18 +151,7 @@ protected:
 };
 
 TEST_F(Families, UntimedAgainstBruteForce) {
-    const struct {
-        const char* name;
-        std::function<void(Engine&)> make;
-    } nets[] = {
-        {"philosophers 3", [](Engine& x) { bench::DiningPhilosophers(x, 3); }},
-        {"philosophers 4", [](Engine& x) { bench::DiningPhilosophers(x, 4); }},
-        {"token ring 3", [](Engine& x) { bench::TokenRing(x, 3); }},
-        {"token ring 4", [](Engine& x) { bench::TokenRing(x, 4); }},
-        {"pipeline 3x3", [](Engine& x) { bench::Pipeline(x, 3, 3); }},
-        {"pipeline 4x2", [](Engine& x) { bench::Pipeline(x, 4, 2); }},
-    };
-    for (const auto& n : nets) {
+    for (const NamedNet& n : SmallFamilies()) {
         SCOPED_TRACE(n.name);
         n.make(e);
         const BruteForce bf(e);

@@ -156,7 +156,7 @@ TEST_F(StateGraph, DepthLimit) {
     EXPECT_EQ(r.find("covers"), std::string::npos);
     EXPECT_NE(r.find("The computed graph is not complete.\n"), std::string::npos);
     ASSERT_TRUE(WriteArcs(e));
-    EXPECT_EQ(readFile("net.arc"), "State nr.    1\n=={t1}=> s2\n"
+    EXPECT_EQ(readText("net.arc"), "State nr.    1\n=={t1}=> s2\n"
                                    "State nr.    2\n=={t2}=> s3\n"
                                    "State nr.    3\n=={t3}=> s4\n"
                                    "State nr.    4\nno outgoing arcs found.\n");
@@ -172,7 +172,7 @@ TEST_F(StateGraph, BadStates) {
     EXPECT_NE(r.find("The computed graph is not complete.\n"), std::string::npos);
     EXPECT_EQ(Props(e).PROP[prop::BadStates], 'Y');
     ASSERT_TRUE(WriteArcs(e));
-    EXPECT_EQ(readFile("net.arc"), "State nr.    1\n=={t1}=> s2\nState nr.    2\nbad state\n");
+    EXPECT_EQ(readText("net.arc"), "State nr.    1\n=={t1}=> s2\nState nr.    2\nbad state\n");
 
     ReleaseSTATEGRAPH(e);
     EXPECT_EQ(Props(e).PROP[prop::BadStates], '?');
@@ -227,7 +227,7 @@ TEST_F(StateGraph, TimedMarkingInSeveralStates) {
               std::string::npos)
         << r;
     ASSERT_TRUE(WriteArcs(e));
-    EXPECT_EQ(readFile("net.arc"),
+    EXPECT_EQ(readText("net.arc"),
               "State nr.    1     Marking nr.    1     Clocks nr.    1     Delay =    1\n==1:{t1}=> s2\n"
               "State nr.    2     Marking nr.    2     Clocks nr.    2     Delay =    2\n==2:{t3}=> s3\n"
               "State nr.    3     Marking nr.    2     Clocks nr.    1     Delay =    3\n==3:{t3}=> s3\n");
@@ -268,7 +268,7 @@ TEST_F(StateGraph, MemoryExhaustedLeavesAUsableGraph) {
     EXPECT_LT(st.NumSt, 32768u);
     for (uint32_t k = 1; k <= st.NumArc; ++k) ASSERT_LE(st.Arc(k).target, st.NumSt);
     EXPECT_TRUE(WriteArcs(e));
-    EXPECT_NE(readFile("net.arc").find("not computed"), std::string::npos);
+    EXPECT_NE(readText("net.arc").find("not computed"), std::string::npos);
 }
 
 TEST_F(StateGraph, Refusals) {

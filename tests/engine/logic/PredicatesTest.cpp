@@ -1,29 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 #include "engine/Engine.h"
 #include "engine/logic/Predicates.h"
+#include "tests/engine/support/EngineFixture.h"
 
 using namespace torv;
 
 namespace {
 
 // A net of three places (5: net number) in a fresh temporary folder with the session report open.
-class Predicates : public ::testing::Test {
+class Predicates : public torv::test::EngineFixture {
 protected:
+    Predicates() : EngineFixture("torv-pred-") {}
+
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("torv-pred-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-        e.io.AutoFile = true;
+        EngineFixture::SetUp();
         e.io.StartSESSION();
         e.PN.NETNR = 5;
         e.PN.CREATE(1, true)->NAME = PadName("P1");
@@ -31,20 +20,7 @@ protected:
         e.PN.CREATE(3, true);
         e.TORVSTATE.hasNet = true;
     }
-    void TearDown() override {
-        e.io.CloseAll();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    static void writeFile(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    static std::string readFile(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+
     // Keystrokes from the keystroke buffer (batch mode), as a command file gives them.
     void typeKeys(const std::string& keys) {
         e.io.CB.replace(0, keys.size(), keys);
@@ -57,12 +33,6 @@ protected:
         p->MARK = tokens;
         p->Clock = clock;
     }
-
-    ScriptTerminal term;
-    Engine e{term, Profile::Standalone};
-
-private:
-    std::filesystem::path old_, dir_;
 };
 
 AtomR Token(uint32_t place, uint32_t low, uint32_t upp, bool neg = false) { return AtomR{neg, true, place, low, upp}; }

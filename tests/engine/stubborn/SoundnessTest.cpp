@@ -7,23 +7,10 @@
 #include <random>
 
 #include "StubFixture.h"
+#include "tests/engine/support/SmallFamilies.h"
 
 namespace torv::test {
 namespace {
-
-struct Family {
-    const char *name;
-    std::function<void(Engine &)> make;
-};
-
-const Family families[] = {
-    {"philosophers 3", [](Engine &x) { bench::DiningPhilosophers(x, 3); }},
-    {"philosophers 4", [](Engine &x) { bench::DiningPhilosophers(x, 4); }},
-    {"token ring 3", [](Engine &x) { bench::TokenRing(x, 3); }},
-    {"token ring 4", [](Engine &x) { bench::TokenRing(x, 4); }},
-    {"pipeline 3x3", [](Engine &x) { bench::Pipeline(x, 3, 3); }},
-    {"pipeline 4x2", [](Engine &x) { bench::Pipeline(x, 4, 2); }},
-};
 
 class Soundness : public StubTest {
   protected:
@@ -49,7 +36,7 @@ class Soundness : public StubTest {
 };
 
 TEST_F(Soundness, BenchmarkFamiliesInSingleStepMode) {
-    for (const Family &f : families) {
+    for (const NamedNet &f : SmallFamilies()) {
         f.make(*e);
         compare(f.name);
     }
@@ -59,7 +46,7 @@ TEST_F(Soundness, BenchmarkFamiliesInSingleStepMode) {
 TEST_F(Soundness, BenchmarkFamiliesInProcessInMaximalStepModes) {
     for (char mode : {'N', 'D'}) {
         make(Profile::InProcess);
-        for (const Family &f : families) {
+        for (const NamedNet &f : SmallFamilies()) {
             f.make(*e);
             e->opts.FMOD = mode;
             ASSERT_TRUE(StubbornSetsPossible(*e));

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../channels/TempDir.h"
-#include "bench/engine/stategraph/Families.h"
 #include "engine/Engine.h"
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
 #include "engine/firing/StubbornModule.h"
+#include "tests/engine/support/NetOps.h"
+#include "tests/engine/support/TempDir.h"
 
 namespace torv::test {
 
@@ -27,7 +27,7 @@ struct Graph {
     bool complete = false;
 };
 
-class StubTest : public InTempDir {
+class StubTest : public InTempDir, public NetOps {
   protected:
     void SetUp() override {
         InTempDir::SetUp();
@@ -48,19 +48,7 @@ class StubTest : public InTempDir {
         e->opts.FMOD = 'S';
     }
 
-    // Net building: fresh() empties the net, the others add to it.
-    void fresh() { bench::NetBuilder b(*e); }
-    void place(uint32_t nr, uint32_t tokens = 0) {
-        e->PN.CREATE(nr, true)->MARK = tokens;
-        e->TORVSTATE.hasNet = true;
-    }
-    void trans(uint32_t nr) { e->PN.CREATE(nr, false); }
-    NDREC *P(uint32_t nr) { return e->PN.SEARCH(nr, true); }
-    NDREC *T(uint32_t nr) { return e->PN.SEARCH(nr, false); }
-    void in(uint32_t p, uint32_t t, uint32_t m = 1) { e->PN.CNNCT(P(p), T(t), m); }
-    void out(uint32_t t, uint32_t p, uint32_t m = 1) { e->PN.CNNCT(T(t), P(p), m); }
-    void cond(uint32_t p, uint32_t t, uint32_t m = 1) { NBagINEXCL(p, m, true, T(t)->COND); }
-    void signal(uint32_t from, uint32_t to) { StepInsert(from, T(to)->SIG); }
+    Engine &netEngine() override { return *e; }
 
     // The steps of the initial state under the reduction, as transition lists in list order.
     std::vector<Step> reducedInitialSteps() {
