@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace torv {
@@ -61,6 +62,7 @@ public:
         reserveMore(1);
         (*this)[size_++] = v;
     }
+    void pop_back() { --size_; }
     void clear() {
         if (budget_) budget_->refund(blocks_.size() * BlockSize * sizeof(T));
         blocks_.clear();
@@ -72,6 +74,38 @@ public:
 private:
     MemBudget* budget_;
     std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// A zero-filled array of 32-bit slots for the open-addressing indexes of the store. Its memory comes
+// straight from the operating system: fresh pages are already zero and cost nothing until touched,
+// so a resize() hands out the new array and gives the old one back before the caller refills the
+// new one from its own records; the process never holds both filled at once. Large arrays ask for
+// transparent huge pages, which saves most of the address-translation misses of random probing.
+class SlotArray {
+public:
+    explicit SlotArray(MemBudget* budget = nullptr) : budget_(budget) {}
+    SlotArray(const SlotArray&) = delete;
+    SlotArray& operator=(const SlotArray&) = delete;
+    ~SlotArray() { release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint32_t& operator[](size_t i) { return data_[i]; }
+    uint32_t operator[](size_t i) const { return data_[i]; }
+    size_t bytes() const { return size_ * sizeof(uint32_t); }
+
+    // Replaces the array by n zero slots; the old contents are gone. Throws std::bad_alloc with the
+    // old array untouched.
+    void resize(size_t n);
+    void release();
+
+private:
+    static uint32_t* allocate(size_t n);
+    static void deallocate(uint32_t* p, size_t n);
+
+    MemBudget* budget_;
+    uint32_t* data_ = nullptr;
     size_t size_ = 0;
 };
 

@@ -2,19 +2,27 @@
 
 namespace torv {
 
-Diagram::Diagram(MemBudget* budget) : budget_(budget), nodes_(budget) { Clear(); }
+namespace {
+
+// Bytes charged for one entry of the side table of wide nodes.
+constexpr size_t WideEntryBytes = 48;
+
+} // namespace
+
+Diagram::Diagram(MemBudget* budget) : budget_(budget), nodes_(budget), index_(budget) { Clear(); }
 
 void Diagram::Clear() {
     nodes_.clear();
-    if (budget_) budget_->refund(table_.size() * sizeof(uint32_t));
-    table_.clear();
-    table_.shrink_to_fit();
-    used_ = 0;
-    nodes_.push_back(NDRec{NoNode, 0xFFFFFFFFu, 0, 0});
+    index_.release();
+    if (budget_) budget_->refund(wide_.size() * WideEntryBytes);
+    wide_.clear();
+    nodes_.push_back(Node{NoNode, 0, 0});
 }
 
+size_t Diagram::bytes() const { return nodes_.bytes() + index_.bytes() + wide_.size() * WideEntryBytes; }
+
 uint64_t Diagram::hash(uint32_t up, uint32_t p, uint32_t v) {
-    // Every key bit must reach the low bits the table is indexed by: a full 64-bit finaliser.
+    // The slot is taken from the high bits (multiply-shift), so they must depend on every key bit.
     uint64_t h = up * 0x9E3779B97F4A7C15ull ^ p * 0xC2B2AE3D27D4EB4Full ^ v * 0x165667B19E3779F9ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
@@ -24,59 +32,55 @@ uint64_t Diagram::hash(uint32_t up, uint32_t p, uint32_t v) {
 }
 
 uint32_t Diagram::child(uint32_t up, uint32_t p, uint32_t v) const {
-    if (table_.empty()) return NoNode;
-    const size_t mask = table_.size() - 1;
-    for (size_t i = hash(up, p, v) & mask;; i = (i + 1) & mask) {
-        const uint32_t n = table_[i];
-        if (n == 0) return NoNode;
-        const NDRec& r = nodes_[n];
-        if (r.up == up && r.Pnr == p && r.Mult == v) return n;
-    }
-}
-
-void Diagram::grow() {
-    const size_t cap = table_.empty() ? 1024 : table_.size() * 2;
-    if (budget_) budget_->charge(cap * sizeof(uint32_t));
-    std::vector<uint32_t> t;
-    try {
-        t.assign(cap, 0);
-    } catch (...) {
-        if (budget_) budget_->refund(cap * sizeof(uint32_t));
-        throw;
-    }
-    const size_t mask = cap - 1;
-    for (uint32_t n : table_) {
-        if (n == 0) continue;
-        const NDRec& r = nodes_[n];
-        size_t i = hash(r.up, r.Pnr, r.Mult) & mask;
-        while (t[i] != 0) i = (i + 1) & mask;
-        t[i] = n;
-    }
-    if (budget_) budget_->refund(table_.size() * sizeof(uint32_t));
-    table_.swap(t);
+    const uint32_t key = Pack(p, v);
+    const uint32_t n = index_.find(hash(up, p, v), [&](uint32_t c) {
+        const Node& r = nodes_[c];
+        return r.up == up && r.key == key && (key != WideKey || wide(c) == std::make_pair(p, v));
+    });
+    return n == 0 ? NoNode : n;
 }
 
 uint32_t Diagram::addChild(uint32_t up, uint32_t p, uint32_t v) {
     // Room first, so that a failure leaves the diagram as it was.
-    if ((used_ + 1) * 10 > table_.size() * 7) grow();
+    index_.reserveOneMore(size() - 1, [this](uint32_t n) { return hashOf(n); });
     nodes_.reserveMore(1);
-    const uint32_t n = static_cast<uint32_t>(nodes_.size());
-    nodes_.push_back(NDRec{up, p, v, 0});
-    const size_t mask = table_.size() - 1;
-    size_t i = hash(up, p, v) & mask;
-    while (table_[i] != 0) i = (i + 1) & mask;
-    table_[i] = n;
-    ++used_;
+    const uint32_t key = Pack(p, v);
+    const uint32_t n = size();
+    if (key == WideKey) {
+        if (budget_) budget_->charge(WideEntryBytes);
+        try {
+            wide_.emplace(n, std::make_pair(p, v));
+        } catch (...) {
+            if (budget_) budget_->refund(WideEntryBytes);
+            throw;
+        }
+    }
+    nodes_.push_back(Node{up, key, 0});
+    index_.insert(hash(up, p, v), n);
     return n;
 }
 
 uint32_t Diagram::Insert(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) {
     uint32_t cur = Root;
-    for (uint32_t p : places) {
-        const uint32_t v = values[p];
+    size_t i = 0;
+    for (; i < places.size(); ++i) {
+        const uint32_t p = places[i], v = values[p];
         if (v == 0) continue;
         const uint32_t c = child(cur, p, v);
-        cur = c != NoNode ? c : addChild(cur, p, v);
+        if (c == NoNode) break;
+        cur = c;
+    }
+    if (i == places.size()) return cur;
+    // Below a new node every node is new: no more lookups.
+    const uint32_t before = size();
+    try {
+        for (; i < places.size(); ++i) {
+            const uint32_t p = places[i], v = values[p];
+            if (v != 0) cur = addChild(cur, p, v);
+        }
+    } catch (...) {
+        rollBack(before);
+        throw;
     }
     return cur;
 }
@@ -84,21 +88,47 @@ uint32_t Diagram::Insert(const std::vector<uint32_t>& values, const std::vector<
 uint32_t Diagram::InsertFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
                              std::vector<uint32_t>& path, size_t from) {
     uint32_t cur = from == 0 ? Root : path[from - 1];
-    for (size_t i = from; i < places.size(); ++i) {
+    size_t i = from;
+    for (; i < places.size(); ++i) {
         const uint32_t p = places[i], v = values[p];
         if (v != 0) {
             const uint32_t c = child(cur, p, v);
-            cur = c != NoNode ? c : addChild(cur, p, v);
+            if (c == NoNode) break;
+            cur = c;
         }
         path[i] = cur;
     }
+    if (i == places.size()) return cur;
+    const uint32_t before = size();
+    try {
+        for (; i < places.size(); ++i) {
+            const uint32_t p = places[i], v = values[p];
+            if (v != 0) cur = addChild(cur, p, v);
+            path[i] = cur;
+        }
+    } catch (...) {
+        rollBack(before);
+        throw;
+    }
     return cur;
+}
+
+void Diagram::rollBack(uint32_t keep) {
+    while (size() > keep) {
+        const uint32_t n = size() - 1;
+        index_.erase(hashOf(n), n, [this](uint32_t m) { return hashOf(m); });
+        if (nodes_[n].key == WideKey) {
+            wide_.erase(n);
+            if (budget_) budget_->refund(WideEntryBytes);
+        }
+        nodes_.pop_back();
+    }
 }
 
 void Diagram::PathOf(uint32_t leaf, const std::vector<uint32_t>& places, const std::vector<uint32_t>& placeIndex,
                      std::vector<uint32_t>& path) const {
     path.assign(places.size(), NoNode);
-    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) path[placeIndex[nodes_[n].Pnr]] = n;
+    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) path[placeIndex[Pnr(n)]] = n;
     uint32_t cur = Root;
     for (uint32_t& x : path) {
         if (x == NoNode) x = cur;
@@ -136,7 +166,7 @@ uint32_t Diagram::FindFrom(const std::vector<uint32_t>& values, const std::vecto
 
 void Diagram::ReSet(uint32_t leaf, std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const {
     for (uint32_t p : places) values[p] = 0;
-    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) values[nodes_[n].Pnr] = nodes_[n].Mult;
+    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) values[Pnr(n)] = Mult(n);
 }
 
 } // namespace torv

@@ -5,15 +5,24 @@
 // vectors end in the same leaf, vectors with a common beginning share that part of the path.
 // Children are found through one hash index over (parent, place, value) instead of sorted sibling
 // chains, which gives the same leaves with constant-time steps.
+//
+// A node takes 12 bytes: its parent, its place and value packed into one word, and its vector
+// number. A place from 131071 on or a value from 32767 on does not fit the word; such a node carries
+// a mark instead and its place and value are kept in a side table. The index holds node numbers
+// (HashIndex) and is refilled from the nodes when it grows.
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/firing/BlockVec.h"
+#include "engine/firing/HashIndex.h"
 
 namespace torv {
 
 constexpr uint32_t NoNode = 0xFFFFFFFFu;
 
+// A diagram node as its users see it.
 struct NDRec {
     uint32_t up;       // parent; NoNode in the root
     uint32_t Pnr;      // place number; 0FFFFFFFFH in the root
@@ -30,8 +39,8 @@ public:
     static constexpr uint32_t Root = 0;
 
     // Enters the vector values[p] over the given places (ascending) and returns its leaf. Nodes
-    // already entered are never changed; a failed allocation throws std::bad_alloc and leaves at
-    // most unreachable nodes behind.
+    // already entered are never changed, new ones are numbered after them; a failed allocation
+    // throws std::bad_alloc and leaves the diagram as it was.
     uint32_t Insert(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places);
     // The same, reusing a known beginning: path[i] is the node reached after places[0..i] (the root
     // when none of them holds a value); entries from 'from' on are recomputed for this vector.
@@ -49,22 +58,68 @@ public:
     // Writes the vector of the leaf into values: the places on the path get their value, all others 0.
     void ReSet(uint32_t leaf, std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const;
 
-    NDRec& node(uint32_t n) { return nodes_[n]; }
-    const NDRec& node(uint32_t n) const { return nodes_[n]; }
+    uint32_t Up(uint32_t n) const { return nodes_[n].up; }
+    uint32_t Pnr(uint32_t n) const {
+        const uint32_t k = nodes_[n].key;
+        return n == Root ? 0xFFFFFFFFu : k != WideKey ? k >> ValueBits : wide(n).first;
+    }
+    uint32_t Mult(uint32_t n) const {
+        const uint32_t k = nodes_[n].key;
+        return n == Root ? 0 : k != WideKey ? k & ValueMask : wide(n).second;
+    }
+    uint32_t Position(uint32_t n) const { return nodes_[n].pos; }
+    void SetPosition(uint32_t n, uint32_t pos) { nodes_[n].pos = pos; }
+
+    // The vector number of a node, readable and writable like a field.
+    class PositionRef {
+    public:
+        PositionRef(Diagram& d, uint32_t n) : d_(&d), n_(n) {}
+        operator uint32_t() const { return d_->Position(n_); }
+        PositionRef& operator=(uint32_t pos) {
+            d_->SetPosition(n_, pos);
+            return *this;
+        }
+
+    private:
+        Diagram* d_;
+        uint32_t n_;
+    };
+    // A node with a writable vector number.
+    struct NodeRef {
+        uint32_t up, Pnr, Mult;
+        PositionRef Position;
+    };
+    NodeRef node(uint32_t n) { return NodeRef{Up(n), Pnr(n), Mult(n), PositionRef(*this, n)}; }
+    NDRec node(uint32_t n) const { return NDRec{Up(n), Pnr(n), Mult(n), Position(n)}; }
+
     uint32_t size() const { return static_cast<uint32_t>(nodes_.size()); }
-    size_t bytes() const { return nodes_.bytes() + table_.size() * sizeof(uint32_t); }
+    size_t bytes() const;
     void Clear(); // DelDiagrams: only the root remains
 
 private:
+    struct Node {
+        uint32_t up;
+        uint32_t key; // place << ValueBits | value, or WideKey
+        uint32_t pos;
+    };
+    static constexpr unsigned ValueBits = 15;
+    static constexpr uint32_t ValueMask = (1u << ValueBits) - 1;
+    static constexpr uint32_t WideKey = 0xFFFFFFFFu; // place and value in wide_
+    static uint32_t Pack(uint32_t p, uint32_t v) {
+        return p < (1u << (32 - ValueBits)) - 1 && v < ValueMask ? p << ValueBits | v : WideKey;
+    }
+    const std::pair<uint32_t, uint32_t>& wide(uint32_t n) const { return wide_.find(n)->second; }
+
     uint32_t child(uint32_t up, uint32_t p, uint32_t v) const;
     uint32_t addChild(uint32_t up, uint32_t p, uint32_t v);
-    void grow();
+    void rollBack(uint32_t keep); // removes the nodes from keep on
     static uint64_t hash(uint32_t up, uint32_t p, uint32_t v);
+    uint64_t hashOf(uint32_t n) const { return hash(nodes_[n].up, Pnr(n), Mult(n)); }
 
     MemBudget* budget_;
-    BlockVec<NDRec> nodes_;
-    std::vector<uint32_t> table_; // node numbers; 0 (the root, never a child) marks a free slot
-    size_t used_ = 0;
+    BlockVec<Node> nodes_;
+    HashIndex index_; // every node but the root
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> wide_; // node -> (place, value)
 };
 
 } // namespace torv

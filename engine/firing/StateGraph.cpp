@@ -45,7 +45,7 @@ public:
 
 private:
     bool numberNew(Diagram& d, uint32_t leaf, uint32_t& counter) {
-        NDRec& n = d.node(leaf);
+        auto n = d.node(leaf);
         if (n.Position != 0) return false;
         n.Position = ++counter;
         return true;

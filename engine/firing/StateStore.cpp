@@ -7,7 +7,7 @@ namespace torv {
 
 StateStore::StateStore(MemBudget& budget)
     : MD(&budget), UD(&budget), Steps(&budget), budget_(budget), mar_(&budget), first_(&budget), uhr_(&budget),
-      del_(&budget), arcs_(&budget) {}
+      del_(&budget), arcs_(&budget), pairIdx_(&budget) {}
 
 void StateStore::InitStateHlp(uint32_t maxPlace, bool isTimed) {
     ReturnStateHlp();
@@ -36,9 +36,7 @@ void StateStore::ReturnStateHlp() {
     uhr_.clear();
     del_.clear();
     arcs_.clear();
-    if (!pairIdx_.empty()) budget_.refund(pairIdx_.size() * sizeof(uint32_t));
-    pairIdx_.clear();
-    pairIdx_.shrink_to_fit();
+    pairIdx_.release();
     MD.Clear();
     UD.Clear();
     Steps.ReturnAllTree();
@@ -59,34 +57,6 @@ uint64_t StateStore::pairHash(uint32_t m, uint32_t c) {
     return h ^ (h >> 33);
 }
 
-void StateStore::pairGrow() {
-    const size_t cap = pairIdx_.empty() ? 1024 : pairIdx_.size() * 2;
-    budget_.charge(cap * sizeof(uint32_t));
-    std::vector<uint32_t> t;
-    try {
-        t.assign(cap, 0);
-    } catch (...) {
-        budget_.refund(cap * sizeof(uint32_t));
-        throw;
-    }
-    const size_t mask = cap - 1;
-    for (uint32_t s : pairIdx_) {
-        if (s == 0) continue;
-        size_t i = pairHash(mar_[s], uhr_[s]) & mask;
-        while (t[i] != 0) i = (i + 1) & mask;
-        t[i] = s;
-    }
-    budget_.refund(pairIdx_.size() * sizeof(uint32_t));
-    pairIdx_.swap(t);
-}
-
-void StateStore::pairInsert(uint32_t s) {
-    const size_t mask = pairIdx_.size() - 1;
-    size_t i = pairHash(mar_[s], uhr_[s]) & mask;
-    while (pairIdx_[i] != 0) i = (i + 1) & mask;
-    pairIdx_[i] = s;
-}
-
 uint32_t StateStore::CreateState(uint32_t markLeaf, uint32_t clockLeaf, std::span<const uint32_t> steps, uint32_t delay) {
     try {
         // All room first: the state is stored whole or not at all.
@@ -96,7 +66,7 @@ uint32_t StateStore::CreateState(uint32_t markLeaf, uint32_t clockLeaf, std::spa
         if (timed) {
             uhr_.reserveMore(1);
             del_.reserveMore(1);
-            if ((NumSt + 1) * 10 > pairIdx_.size() * 7) pairGrow();
+            pairIdx_.reserveOneMore(NumSt, [this](uint32_t s) { return pairHash(mar_[s], uhr_[s]); });
         }
     } catch (const std::bad_alloc&) {
         EndOfMemory = true;
@@ -110,7 +80,7 @@ uint32_t StateStore::CreateState(uint32_t markLeaf, uint32_t clockLeaf, std::spa
     if (timed) {
         uhr_.push_back(clockLeaf);
         del_.push_back(delay);
-        pairInsert(n);
+        pairIdx_.insert(pairHash(markLeaf, clockLeaf), n);
     }
     return n;
 }
@@ -131,24 +101,18 @@ uint32_t StateStore::FindFiredArc(uint32_t state, uint32_t step) const {
 uint32_t StateStore::FindStateWith(uint32_t markLeaf, uint32_t clockLeaf) const {
     if (markLeaf == NoNode) return 0;
     if (!timed) {
-        const uint32_t n = MD.node(markLeaf).Position;
+        const uint32_t n = MD.Position(markLeaf);
         return n != 0 && n <= NumSt && mar_[n] == markLeaf ? n : 0;
     }
-    if (pairIdx_.empty()) return 0;
-    const size_t mask = pairIdx_.size() - 1;
-    for (size_t i = pairHash(markLeaf, clockLeaf) & mask;; i = (i + 1) & mask) {
-        const uint32_t s = pairIdx_[i];
-        if (s == 0) return 0;
-        if (mar_[s] == markLeaf && uhr_[s] == clockLeaf) return s;
-    }
+    return pairIdx_.find(pairHash(markLeaf, clockLeaf), [&](uint32_t s) { return mar_[s] == markLeaf && uhr_[s] == clockLeaf; });
 }
 
 bool StateStore::CoveredLeaf(const std::vector<uint32_t>& marking, uint32_t leaf, PTREC& strictlyMore, bool& diagramError) const {
     CLEARSET(strictlyMore);
-    diagramError = leaf == NoNode || leaf >= MD.size() || MD.node(leaf).Position == 0;
+    diagramError = leaf == NoNode || leaf >= MD.size() || MD.Position(leaf) == 0;
     if (diagramError) return false;
-    for (uint32_t n = leaf; n != Diagram::Root; n = MD.node(n).up)
-        if (marking[MD.node(n).Pnr] < MD.node(n).Mult) return false;
+    for (uint32_t n = leaf; n != Diagram::Root; n = MD.Up(n))
+        if (marking[MD.Pnr(n)] < MD.Mult(n)) return false;
     // Covered: collect the places that hold more. Places off the path hold 0 in the leaf's marking.
     std::vector<uint32_t> leafVals(marking.size(), 0);
     MD.ReSet(leaf, leafVals, places);
@@ -157,16 +121,24 @@ bool StateStore::CoveredLeaf(const std::vector<uint32_t>& marking, uint32_t leaf
     return true;
 }
 
+// Every value of an entered marking lies on a node, and a node is made by the first marking that
+// needs it: raising MX by the values of the new nodes alone keeps it the maximum over all markings.
+void StateStore::raiseMX(uint32_t firstNewNode) {
+    for (uint32_t n = firstNewNode; n < MD.size(); ++n) MX[MD.Pnr(n)] = std::max(MX[MD.Pnr(n)], MD.Mult(n));
+}
+
 uint32_t StateStore::InsertAkt(bool place, const std::vector<uint32_t>& values) {
     if (!place) return UD.Insert(values, places);
+    const uint32_t before = MD.size();
     const uint32_t leaf = MD.Insert(values, places);
-    for (uint32_t p : places) MX[p] = std::max(MX[p], values[p]);
+    raiseMX(before);
     return leaf;
 }
 
 uint32_t StateStore::InsertMarkingFrom(const std::vector<uint32_t>& values, std::vector<uint32_t>& path, size_t from) {
+    const uint32_t before = MD.size();
     const uint32_t leaf = MD.InsertFrom(values, places, path, from);
-    for (size_t i = from; i < places.size(); ++i) MX[places[i]] = std::max(MX[places[i]], values[places[i]]);
+    raiseMX(before);
     return leaf;
 }
 
@@ -177,7 +149,7 @@ void StateStore::ReSetState(uint32_t n, std::vector<uint32_t>& mark, std::vector
 
 size_t StateStore::BytesUsed() const {
     return MD.bytes() + UD.bytes() + mar_.bytes() + first_.bytes() + uhr_.bytes() + del_.bytes() + arcs_.bytes() +
-           pairIdx_.size() * sizeof(uint32_t);
+           pairIdx_.bytes();
 }
 
 } // namespace torv

@@ -73,10 +73,9 @@ private:
     BlockVec<uint32_t> mar_, first_, uhr_, del_;
     BlockVec<ArcRec, 15> arcs_;
     // Timed mode: (marking leaf, clock leaf) -> state, for FindStateWith.
-    std::vector<uint32_t> pairIdx_;
-    void pairInsert(uint32_t state);
-    void pairGrow();
+    HashIndex pairIdx_;
     static uint64_t pairHash(uint32_t m, uint32_t c);
+    void raiseMX(uint32_t firstNewNode);
 };
 
 } // namespace torv

@@ -1,0 +1,78 @@
+#include "engine/firing/BlockVec.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+namespace torv {
+
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+// The sanitizers watch only the heap; with them the slots stay on it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UseMmap = false;
+#else
+constexpr bool UseMmap = true;
+#endif
+
+size_t MappedBytes(size_t n) {
+    const size_t b = n * sizeof(uint32_t);
+    return b >= HugePage ? (b + HugePage - 1) / HugePage * HugePage : (b + 4095) / 4096 * 4096;
+}
+
+} // namespace
+
+uint32_t* SlotArray::allocate(size_t n) {
+    if (!UseMmap) {
+        void* p = std::calloc(n, sizeof(uint32_t));
+        if (!p) throw std::bad_alloc();
+        return static_cast<uint32_t*>(p);
+    }
+    const size_t bytes = MappedBytes(n);
+    if (bytes < HugePage) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<uint32_t*>(p);
+    }
+    // Huge pages need 2 MB alignment: map one huge page more and trim both ends.
+    void* raw = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t end = start + bytes + HugePage, used = aligned + bytes;
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<uint32_t*>(aligned);
+}
+
+void SlotArray::deallocate(uint32_t* p, size_t n) {
+    if (!p) return;
+    if (!UseMmap) std::free(p);
+    else munmap(p, MappedBytes(n));
+}
+
+void SlotArray::resize(size_t n) {
+    if (budget_) budget_->charge(n * sizeof(uint32_t));
+    uint32_t* p = nullptr;
+    try {
+        p = n ? allocate(n) : nullptr;
+    } catch (...) {
+        if (budget_) budget_->refund(n * sizeof(uint32_t));
+        throw;
+    }
+    release();
+    data_ = p;
+    size_ = n;
+}
+
+void SlotArray::release() {
+    deallocate(data_, size_);
+    if (budget_) budget_->refund(size_ * sizeof(uint32_t));
+    data_ = nullptr;
+    size_ = 0;
+}
+
+} // namespace torv
