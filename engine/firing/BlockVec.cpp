@@ -17,24 +17,21 @@ constexpr bool UseMmap = false;
 constexpr bool UseMmap = true;
 #endif
 
-size_t MappedBytes(size_t n) {
-    const size_t b = n * sizeof(uint32_t);
-    return b >= HugePage ? (b + HugePage - 1) / HugePage * HugePage : (b + 4095) / 4096 * 4096;
-}
+size_t MappedBytes(size_t b) { return b >= HugePage ? (b + HugePage - 1) / HugePage * HugePage : (b + 4095) / 4096 * 4096; }
 
 } // namespace
 
-uint32_t* SlotArray::allocate(size_t n) {
+void* AllocatePages(size_t bytes) {
     if (!UseMmap) {
-        void* p = std::calloc(n, sizeof(uint32_t));
+        void* p = std::calloc(bytes, 1);
         if (!p) throw std::bad_alloc();
-        return static_cast<uint32_t*>(p);
+        return p;
     }
-    const size_t bytes = MappedBytes(n);
+    bytes = MappedBytes(bytes);
     if (bytes < HugePage) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<uint32_t*>(p);
+        return p;
     }
     // Huge pages need 2 MB alignment: map one huge page more and trim both ends.
     void* raw = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -45,20 +42,20 @@ uint32_t* SlotArray::allocate(size_t n) {
     const uintptr_t end = start + bytes + HugePage, used = aligned + bytes;
     if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<uint32_t*>(aligned);
+    return reinterpret_cast<void*>(aligned);
 }
 
-void SlotArray::deallocate(uint32_t* p, size_t n) {
+void FreePages(void* p, size_t bytes) {
     if (!p) return;
     if (!UseMmap) std::free(p);
-    else munmap(p, MappedBytes(n));
+    else munmap(p, MappedBytes(bytes));
 }
 
 void SlotArray::resize(size_t n) {
     if (budget_) budget_->charge(n * sizeof(uint32_t));
     uint32_t* p = nullptr;
     try {
-        p = n ? allocate(n) : nullptr;
+        p = n ? static_cast<uint32_t*>(AllocatePages(n * sizeof(uint32_t))) : nullptr;
     } catch (...) {
         if (budget_) budget_->refund(n * sizeof(uint32_t));
         throw;
@@ -69,7 +66,7 @@ void SlotArray::resize(size_t n) {
 }
 
 void SlotArray::release() {
-    deallocate(data_, size_);
+    FreePages(data_, size_ * sizeof(uint32_t));
     if (budget_) budget_->refund(size_ * sizeof(uint32_t));
     data_ = nullptr;
     size_ = 0;

@@ -1,13 +1,14 @@
 #pragma once
-// Growable arrays for the big stores of the state graph: elements live in fixed blocks addressed by
+// Growable arrays for the big stores of the state graph: elements live in blocks addressed by
 // number in O(1), so growth never copies what is stored and never needs twice the memory. All
 // blocks are charged against one memory budget, which turns "the machine is full" into a clean
 // std::bad_alloc before the operating system starts killing processes.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 namespace torv {
@@ -30,32 +31,47 @@ private:
     size_t used_ = 0;
 };
 
-template <class T, unsigned Shift = 14>
-class BlockVec {
-public:
-    static constexpr size_t BlockSize = size_t(1) << Shift;
+// Page memory for the big arrays: zero-filled, untouched pages cost nothing, and from 2 MB on the
+// range is aligned for transparent huge pages and asks for them. Throws std::bad_alloc.
+void* AllocatePages(size_t bytes);
+void FreePages(void* p, size_t bytes);
 
+// Blocks grow from 2^MinShift elements by doubling until a block fills whole huge pages; from then on
+// every block has that size. Small stores stay small, and the big ones are read through huge pages,
+// which matters because the diagrams and the state records are read at random.
+template <class T, unsigned MinShift = 10>
+class BlockVec {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && sizeof(T) <= 4096);
+    // Elements of a big block: a multiple of 2 MB in bytes.
+    static constexpr unsigned BigShift = std::max(MinShift + 1, 21u - static_cast<unsigned>(std::countr_zero(sizeof(T))));
+    static constexpr size_t Big = size_t(1) << BigShift;
+    static constexpr size_t Small = size_t(1) << MinShift;
+    static constexpr size_t FirstBig = BigShift - MinShift + 1; // index of the first block of Big elements
+
+public:
     explicit BlockVec(MemBudget* budget = nullptr) : budget_(budget) {}
     BlockVec(const BlockVec&) = delete;
     BlockVec& operator=(const BlockVec&) = delete;
     ~BlockVec() { clear(); }
 
     size_t size() const { return size_; }
-    T& operator[](size_t i) { return blocks_[i >> Shift][i & (BlockSize - 1)]; }
-    const T& operator[](size_t i) const { return blocks_[i >> Shift][i & (BlockSize - 1)]; }
+    T& operator[](size_t i) { return *at(i); }
+    const T& operator[](size_t i) const { return *at(i); }
 
     // Makes room for k more elements; afterwards k push_backs cannot fail. Nothing stored changes
     // when this throws.
     void reserveMore(size_t k) {
-        while (blocks_.size() * BlockSize < size_ + k) {
+        while (capacity_ < size_ + k) {
+            const size_t n = blockSize(blocks_.size());
             if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 8);
-            if (budget_) budget_->charge(BlockSize * sizeof(T));
+            if (budget_) budget_->charge(n * sizeof(T));
             try {
-                blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
+                blocks_.push_back(n >= Big ? static_cast<T*>(AllocatePages(n * sizeof(T))) : new T[n]);
             } catch (...) {
-                if (budget_) budget_->refund(BlockSize * sizeof(T));
+                if (budget_) budget_->refund(n * sizeof(T));
                 throw;
             }
+            capacity_ += n;
         }
     }
     void push_back(const T& v) {
@@ -64,17 +80,37 @@ public:
     }
     void pop_back() { --size_; }
     void clear() {
-        if (budget_) budget_->refund(blocks_.size() * BlockSize * sizeof(T));
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const size_t n = blockSize(b);
+            if (n >= Big) FreePages(blocks_[b], n * sizeof(T));
+            else delete[] blocks_[b];
+        }
+        if (budget_) budget_->refund(capacity_ * sizeof(T));
         blocks_.clear();
         blocks_.shrink_to_fit();
-        size_ = 0;
+        size_ = capacity_ = 0;
     }
-    size_t bytes() const { return blocks_.size() * BlockSize * sizeof(T); }
+    // The bytes held. Pages are taken when first written, so the whole pages (huge pages in a big
+    // block) beyond the last element are not counted; the budget is charged for whole blocks.
+    size_t bytes() const {
+        if (blocks_.empty()) return 0;
+        const size_t page = blockSize(blocks_.size() - 1) >= Big ? size_t(2) << 20 : 4096;
+        return capacity_ * sizeof(T) - (capacity_ - size_) * sizeof(T) / page * page;
+    }
 
 private:
+    static size_t blockSize(size_t b) { return b == 0 ? Small : b < FirstBig ? Small << (b - 1) : Big; }
+    T* at(size_t i) const {
+        if (i >= Big) return blocks_[FirstBig - 1 + (i >> BigShift)] + (i & (Big - 1));
+        if (i < Small) return blocks_[0] + i;
+        // Block b (1 <= b < FirstBig) holds [Small << (b - 1), Small << b).
+        const unsigned w = static_cast<unsigned>(std::bit_width(i));
+        return blocks_[w - MinShift] + (i ^ (size_t(1) << (w - 1)));
+    }
+
     MemBudget* budget_;
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    size_t size_ = 0;
+    std::vector<T*> blocks_;
+    size_t size_ = 0, capacity_ = 0;
 };
 
 // A zero-filled array of 32-bit slots for the open-addressing indexes of the store. Its memory comes
@@ -101,9 +137,6 @@ public:
     void release();
 
 private:
-    static uint32_t* allocate(size_t n);
-    static void deallocate(uint32_t* p, size_t n);
-
     MemBudget* budget_;
     uint32_t* data_ = nullptr;
     size_t size_ = 0;

@@ -71,7 +71,7 @@ public:
 private:
     MemBudget& budget_;
     BlockVec<uint32_t> mar_, first_, uhr_, del_;
-    BlockVec<ArcRec, 15> arcs_;
+    BlockVec<ArcRec> arcs_;
     // Timed mode: (marking leaf, clock leaf) -> state, for FindStateWith.
     HashIndex pairIdx_;
     static uint64_t pairHash(uint32_t m, uint32_t c);

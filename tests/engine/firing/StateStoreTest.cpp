@@ -124,5 +124,42 @@ TEST_F(Store, ExhaustedMemoryStoresNothing) {
     EXPECT_EQ(st.InsertAkt(true, vec({{1, 1}})), m); // what is stored still answers
 }
 
+TEST_F(Store, LargeValuesAndFailedInsertionsLeaveTheDiagramIntact) {
+    // Values from 32767 on are kept beside the nodes; they must read back, share paths and count in MX.
+    const uint32_t a = st.InsertAkt(true, vec({{1, 40000}, {3, 1}, {5, 70000}}));
+    const uint32_t b = st.InsertAkt(true, vec({{1, 40000}, {3, 1}, {5, 70001}}));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(st.MD.node(a).up, st.MD.node(b).up);
+    EXPECT_EQ(st.MD.node(a).Mult, 70000u);
+    EXPECT_EQ(st.MD.Find(vec({{1, 40000}, {3, 1}, {5, 70000}}), st.places), a);
+    std::vector<uint32_t> back(6, 0);
+    st.MD.ReSet(b, back, st.places);
+    EXPECT_EQ(back, vec({{1, 40000}, {3, 1}, {5, 70001}}));
+    EXPECT_EQ(st.MX[5], 70001u);
+
+    // Enough vectors that the index has grown and its probe runs are long.
+    std::vector<uint32_t> leaves;
+    for (uint32_t i = 1; i <= 3000; ++i) leaves.push_back(st.InsertAkt(true, vec({{1, i}, {2, i % 7 + 1}, {3, i % 5}})));
+    const uint32_t nodes = st.MD.size();
+    const std::vector<uint32_t> mx = st.MX;
+
+    // Two new nodes, then a large value that does not fit the budget: the two are taken back.
+    budget.setLimit(budget.used());
+    EXPECT_THROW(st.InsertAkt(true, vec({{1, 5000}, {2, 9}, {5, 50000}})), std::bad_alloc);
+    EXPECT_EQ(st.MD.size(), nodes);
+    EXPECT_EQ(st.MX, mx);
+    EXPECT_EQ(st.MD.Find(vec({{1, 5000}}), st.places), NoNode);
+    for (uint32_t i = 1; i <= 3000; ++i)
+        ASSERT_EQ(st.MD.Find(vec({{1, i}, {2, i % 7 + 1}, {3, i % 5}}), st.places), leaves[i - 1]) << i;
+
+    budget.setLimit(0);
+    const uint32_t c = st.InsertAkt(true, vec({{1, 5000}, {2, 9}, {5, 50000}}));
+    EXPECT_EQ(st.MD.size(), nodes + 3);
+    st.MD.ReSet(c, back, st.places);
+    EXPECT_EQ(back, vec({{1, 5000}, {2, 9}, {5, 50000}}));
+    EXPECT_EQ(st.MX[5], 70001u);
+    EXPECT_EQ(st.MX[2], 9u); // raised only now that the marking is stored
+}
+
 } // namespace
 } // namespace torv
