@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Optimised build into build/ (the programs land in build/analyzer and build/verifier).
+# Optimised build of the two programs into build/ (build/analyzer/torvwinr, build/verifier/quvo/quvo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORV_TESTS=OFF -DTORV_BENCH=OFF >/dev/null
+ninja -C build torvwinr quvo
