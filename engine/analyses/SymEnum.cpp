@@ -51,7 +51,7 @@ uint32_t SymSearch(Engine& e) {
     const std::vector<uint32_t>& places = st.places;
     const bool timed = st.timed;
     std::vector<uint32_t> V(st.M0.size(), 0), C(timed ? st.U0.size() : 0, 0);
-    std::vector<uint32_t> mPath(places.size()), cPath(timed ? places.size() : 0);
+    Diagram::Path mPath(places.size()), cPath(timed ? places.size() : 0);
     size_t mValid = 0, cValid = 0; // path entries still valid for the vectors in V and C
     uint32_t found = 0;
     ForAllPlaceSymsDo(

@@ -128,7 +128,7 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     uint32_t& operator[](size_t i) { return data_[i]; }
-    uint32_t operator[](size_t i) const { return data_[i]; }
+    const uint32_t& operator[](size_t i) const { return data_[i]; }
     size_t bytes() const { return size_ * sizeof(uint32_t); }
 
     // Replaces the array by n zero slots; the old contents are gone. Throws std::bad_alloc with the

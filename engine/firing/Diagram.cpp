@@ -1,5 +1,7 @@
 #include "engine/firing/Diagram.h"
 
+#include <memory>
+
 namespace torv {
 
 namespace {
@@ -21,28 +23,47 @@ void Diagram::Clear() {
 
 size_t Diagram::bytes() const { return nodes_.bytes() + index_.bytes() + wide_.size() * WideEntryBytes; }
 
-uint64_t Diagram::hash(uint32_t up, uint32_t p, uint32_t v) {
-    // The slot is taken from the high bits (multiply-shift), so they must depend on every key bit.
-    uint64_t h = up * 0x9E3779B97F4A7C15ull ^ p * 0xC2B2AE3D27D4EB4Full ^ v * 0x165667B19E3779F9ull;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
+uint64_t Diagram::ChildHash(uint64_t h, uint32_t p, uint32_t v) {
+    // Distinct places and values below one parent give distinct keys (an odd multiplier and the
+    // mixing steps are one-to-one); the index takes its slot from the high bits and its stored hash
+    // bits from the low ones, so the mixing must reach both.
+    uint64_t x = h ^ (static_cast<uint64_t>(p) << 32 | v) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
 }
 
-uint32_t Diagram::child(uint32_t up, uint32_t p, uint32_t v) const {
-    const uint32_t key = Pack(p, v);
-    const uint32_t n = index_.find(hash(up, p, v), [&](uint32_t c) {
-        const Node& r = nodes_[c];
-        return r.up == up && r.key == key && (key != WideKey || wide(c) == std::make_pair(p, v));
-    });
-    return n == 0 ? NoNode : n;
+uint64_t Diagram::hashOf(uint32_t n) const {
+    std::vector<uint32_t> chain;
+    for (uint32_t m = n; m != Root; m = nodes_[m].up) chain.push_back(m);
+    uint64_t h = RootHash;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) h = ChildHash(h, Pnr(*it), Mult(*it));
+    return h;
 }
 
-uint32_t Diagram::addChild(uint32_t up, uint32_t p, uint32_t v) {
+void Diagram::growIndex() {
+    // The larger index is filled from the nodes. A node's key needs its parent's, and a parent is
+    // always older than its children, so one pass in node order computes them all.
+    const size_t count = size();
+    const size_t bytes = count * sizeof(uint64_t);
+    if (budget_) budget_->charge(bytes);
+    try {
+        std::unique_ptr<uint64_t[]> key(new uint64_t[count]);
+        key[0] = RootHash;
+        for (uint32_t n = 1; n < count; ++n) key[n] = ChildHash(key[nodes_[n].up], Pnr(n), Mult(n));
+        index_.reserveOneMore(static_cast<uint32_t>(count - 1), [&](uint32_t r) { return key[r]; });
+    } catch (...) {
+        if (budget_) budget_->refund(bytes);
+        throw;
+    }
+    if (budget_) budget_->refund(bytes);
+}
+
+uint32_t Diagram::addChild(uint32_t up, uint32_t p, uint32_t v, uint64_t h) {
     // Room first, so that a failure leaves the diagram as it was.
-    index_.reserveOneMore(size() - 1, [this](uint32_t n) { return hashOf(n); });
+    if (index_.FullFor(size() - 1)) growIndex();
     nodes_.reserveMore(1);
     const uint32_t key = Pack(p, v);
     const uint32_t n = size();
@@ -56,55 +77,75 @@ uint32_t Diagram::addChild(uint32_t up, uint32_t p, uint32_t v) {
         }
     }
     nodes_.push_back(Node{up, key, 0});
-    index_.insert(hash(up, p, v), n);
+    index_.insert(h, n);
+    return n;
+}
+
+size_t Diagram::follow(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places, Path& path,
+                       size_t from) const {
+    const size_t n = places.size();
+    // The keys of the whole rest of the path, and a request for each one's index slot.
+    uint64_t h = from == 0 ? RootHash : path.hash[from - 1];
+    for (size_t i = from; i < n; ++i) {
+        const uint32_t p = places[i], v = values[p];
+        if (v != 0) {
+            h = ChildHash(h, p, v);
+            index_.Prefetch(index_.Home(h));
+        }
+        path.hash[i] = h;
+    }
+    // The first candidate of each slot, and a request for its node. No candidate: the vector is
+    // not in the diagram beyond that place.
+    size_t limit = n;
+    for (size_t i = from; i < n; ++i) {
+        const uint32_t v = values[places[i]];
+        if (v == 0) continue;
+        size_t at = index_.Home(path.hash[i]);
+        const uint32_t c = index_.Candidate(path.hash[i], at);
+        if (c == 0) {
+            limit = i;
+            break;
+        }
+        __builtin_prefetch(&nodes_[c]);
+        path.node[i] = c;
+    }
+    // Accept the candidates in order; one whose parent, place or value differs is passed over for
+    // the next one with the same hash bits.
+    uint32_t cur = from == 0 ? Root : path.node[from - 1];
+    for (size_t i = from; i < n; ++i) {
+        const uint32_t p = places[i], v = values[p];
+        if (v != 0) {
+            if (i == limit) return i;
+            uint32_t c = path.node[i];
+            if (!isChild(c, cur, p, v)) {
+                c = index_.find(path.hash[i], [&](uint32_t r) { return isChild(r, cur, p, v); });
+                if (c == 0) return i;
+            }
+            cur = c;
+        }
+        path.node[i] = cur;
+    }
     return n;
 }
 
 uint32_t Diagram::Insert(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) {
-    uint32_t cur = Root;
-    size_t i = 0;
-    for (; i < places.size(); ++i) {
-        const uint32_t p = places[i], v = values[p];
-        if (v == 0) continue;
-        const uint32_t c = child(cur, p, v);
-        if (c == NoNode) break;
-        cur = c;
-    }
-    if (i == places.size()) return cur;
-    // Below a new node every node is new: no more lookups.
-    const uint32_t before = size();
-    try {
-        for (; i < places.size(); ++i) {
-            const uint32_t p = places[i], v = values[p];
-            if (v != 0) cur = addChild(cur, p, v);
-        }
-    } catch (...) {
-        rollBack(before);
-        throw;
-    }
-    return cur;
+    Path path(places.size());
+    return InsertFrom(values, places, path, 0);
 }
 
-uint32_t Diagram::InsertFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
-                             std::vector<uint32_t>& path, size_t from) {
-    uint32_t cur = from == 0 ? Root : path[from - 1];
-    size_t i = from;
-    for (; i < places.size(); ++i) {
-        const uint32_t p = places[i], v = values[p];
-        if (v != 0) {
-            const uint32_t c = child(cur, p, v);
-            if (c == NoNode) break;
-            cur = c;
-        }
-        path[i] = cur;
-    }
-    if (i == places.size()) return cur;
+uint32_t Diagram::InsertFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places, Path& path,
+                             size_t from) {
+    const size_t n = places.size();
+    size_t i = follow(values, places, path, from);
+    if (i == n) return n == 0 ? Root : path.node[n - 1];
+    // Below a new node every node is new: no more lookups.
+    uint32_t cur = i == 0 ? Root : path.node[i - 1];
     const uint32_t before = size();
     try {
-        for (; i < places.size(); ++i) {
+        for (; i < n; ++i) {
             const uint32_t p = places[i], v = values[p];
-            if (v != 0) cur = addChild(cur, p, v);
-            path[i] = cur;
+            if (v != 0) cur = addChild(cur, p, v, path.hash[i]);
+            path.node[i] = cur;
         }
     } catch (...) {
         rollBack(before);
@@ -126,42 +167,39 @@ void Diagram::rollBack(uint32_t keep) {
 }
 
 void Diagram::PathOf(uint32_t leaf, const std::vector<uint32_t>& places, const std::vector<uint32_t>& placeIndex,
-                     std::vector<uint32_t>& path) const {
-    path.assign(places.size(), NoNode);
-    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) path[placeIndex[Pnr(n)]] = n;
+                     Path& path) const {
+    path.node.assign(places.size(), NoNode);
+    path.hash.resize(places.size());
+    for (uint32_t n = leaf; n != Root && n != NoNode; n = nodes_[n].up) path.node[placeIndex[Pnr(n)]] = n;
     uint32_t cur = Root;
-    for (uint32_t& x : path) {
-        if (x == NoNode) x = cur;
-        else cur = x;
+    uint64_t h = RootHash;
+    for (size_t i = 0; i < places.size(); ++i) {
+        uint32_t& x = path.node[i];
+        if (x == NoNode) {
+            x = cur;
+        } else {
+            cur = x;
+            h = ChildHash(h, places[i], Mult(x));
+        }
+        path.hash[i] = h;
     }
 }
 
 uint32_t Diagram::Find(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const {
-    uint32_t cur = Root;
-    for (uint32_t p : places) {
-        const uint32_t v = values[p];
-        if (v == 0) continue;
-        cur = child(cur, p, v);
-        if (cur == NoNode) return NoNode;
-    }
-    return cur;
+    Path path(places.size());
+    size_t failedAt = 0;
+    return FindFrom(values, places, path, 0, failedAt);
 }
 
-uint32_t Diagram::FindFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places,
-                           std::vector<uint32_t>& path, size_t from, size_t& failedAt) const {
-    uint32_t cur = from == 0 ? Root : path[from - 1];
-    for (size_t i = from; i < places.size(); ++i) {
-        const uint32_t p = places[i], v = values[p];
-        if (v != 0) {
-            cur = child(cur, p, v);
-            if (cur == NoNode) {
-                failedAt = i;
-                return NoNode;
-            }
-        }
-        path[i] = cur;
+uint32_t Diagram::FindFrom(const std::vector<uint32_t>& values, const std::vector<uint32_t>& places, Path& path,
+                           size_t from, size_t& failedAt) const {
+    const size_t n = places.size();
+    const size_t i = follow(values, places, path, from);
+    if (i < n) {
+        failedAt = i;
+        return NoNode;
     }
-    return cur;
+    return n == 0 ? Root : path.node[n - 1];
 }
 
 void Diagram::ReSet(uint32_t leaf, std::vector<uint32_t>& values, const std::vector<uint32_t>& places) const {

@@ -30,22 +30,40 @@ public:
     // The first record with hash h for which is(record) holds; 0 when none.
     template <class Is>
     uint32_t find(uint64_t h, Is is) const {
+        size_t at = Home(h);
+        for (uint32_t r; (r = Candidate(h, at)) != 0;)
+            if (is(r)) return r;
+        return 0;
+    }
+
+    // A lookup in steps, so that the lookups of several keys can overlap their memory reads: Home
+    // gives the first slot to look at (Prefetch asks the processor for it), Candidate the next
+    // record from slot `at` on whose stored hash bits agree with h (0: there is none) and moves `at`
+    // past it. The caller then checks the record and asks for the next candidate when it differs.
+    size_t Home(uint64_t h) const { return slots_.empty() ? 0 : home(h); }
+    void Prefetch(size_t at) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[at]);
+    }
+    uint32_t Candidate(uint64_t h, size_t& at) const {
         if (slots_.empty()) return 0;
         const size_t cap = slots_.size();
         const uint32_t tag = static_cast<uint32_t>(h) & tagMask_;
-        for (size_t i = home(h);;) {
-            const uint32_t s = slots_[i];
+        for (;;) {
+            const uint32_t s = slots_[at];
             if (s == 0) return 0;
-            if ((s & tagMask_) == tag && is(s >> tagBits_)) return s >> tagBits_;
-            if (++i == cap) i = 0;
+            if (++at == cap) at = 0;
+            if ((s & tagMask_) == tag) return s >> tagBits_;
         }
     }
+
+    // TRUE when one more record beside `count` needs a larger table.
+    bool FullFor(uint32_t count) const { return (static_cast<size_t>(count) + 1) * 10 > slots_.size() * 9; }
 
     // Room for one more record beside `count`: when the table would be too full, a larger one is
     // filled with records 1..count (hashOf(record)). Throws std::bad_alloc with the index unchanged.
     template <class HashOf>
     void reserveOneMore(uint32_t count, HashOf hashOf) {
-        if ((static_cast<size_t>(count) + 1) * 10 <= slots_.size() * 9) return;
+        if (!FullFor(count)) return;
         const size_t old = slots_.size();
         const size_t cap = std::max<size_t>(1024, (old + old / 5 + 1023) / 1024 * 1024);
         slots_.resize(cap);

@@ -158,7 +158,7 @@ void Generator::run() {
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
-    std::vector<uint32_t> curPath, succPath(places.size());
+    Diagram::Path curPath, succPath(places.size());
     st_.MarkingPath(ml, curPath);
     bool loaded = true; // the firing rule's arrays hold cur's state
     uint64_t depth = 1;
@@ -205,7 +205,7 @@ void Generator::run() {
         if (succ == 0) {
             size_t from = 0;
             while (from < places.size() && f_.MARK[places[from]] == curMark[places[from]]) ++from;
-            std::copy(curPath.begin(), curPath.begin() + static_cast<std::ptrdiff_t>(from), succPath.begin());
+            succPath.copyPrefix(curPath, from);
             ml = st_.InsertMarkingFrom(f_.MARK, succPath, from);
             const bool newMarking = numberNew(st_.MD, ml, st_.NumM);
             bool newClocks = false;
@@ -260,7 +260,7 @@ void Generator::run() {
         }
         cur.next = st_.FirstA(s);
         cur.end = cur.next + st_.ArcNum(s);
-        curPath.swap(succPath);
+        std::swap(curPath, succPath);
         curMark = f_.MARK;
         if (timed_) curClock = f_.Clock;
         loaded = true;

@@ -128,14 +128,12 @@ void StateStore::raiseMX(uint32_t firstNewNode) {
 }
 
 uint32_t StateStore::InsertAkt(bool place, const std::vector<uint32_t>& values) {
-    if (!place) return UD.Insert(values, places);
-    const uint32_t before = MD.size();
-    const uint32_t leaf = MD.Insert(values, places);
-    raiseMX(before);
-    return leaf;
+    work_.resize(places.size());
+    if (!place) return UD.InsertFrom(values, places, work_, 0);
+    return InsertMarkingFrom(values, work_, 0);
 }
 
-uint32_t StateStore::InsertMarkingFrom(const std::vector<uint32_t>& values, std::vector<uint32_t>& path, size_t from) {
+uint32_t StateStore::InsertMarkingFrom(const std::vector<uint32_t>& values, Diagram::Path& path, size_t from) {
     const uint32_t before = MD.size();
     const uint32_t leaf = MD.InsertFrom(values, places, path, from);
     raiseMX(before);

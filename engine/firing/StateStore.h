@@ -52,8 +52,8 @@ public:
     // Enters the vector into the marking (place flag) or clock diagram; for markings raises MX.
     uint32_t InsertAkt(bool place, const std::vector<uint32_t>& values);
     // InsertAkt for markings that share places[0..from) with the marking whose path is given.
-    uint32_t InsertMarkingFrom(const std::vector<uint32_t>& values, std::vector<uint32_t>& path, size_t from);
-    void MarkingPath(uint32_t leaf, std::vector<uint32_t>& path) const { MD.PathOf(leaf, places, placeIndex, path); }
+    uint32_t InsertMarkingFrom(const std::vector<uint32_t>& values, Diagram::Path& path, size_t from);
+    void MarkingPath(uint32_t leaf, Diagram::Path& path) const { MD.PathOf(leaf, places, placeIndex, path); }
     void ReSetState(uint32_t n, std::vector<uint32_t>& mark, std::vector<uint32_t>* clocks) const;
 
     size_t BytesUsed() const;
@@ -74,6 +74,7 @@ private:
     BlockVec<ArcRec> arcs_;
     // Timed mode: (marking leaf, clock leaf) -> state, for FindStateWith.
     HashIndex pairIdx_;
+    Diagram::Path work_; // InsertAkt's path
     static uint64_t pairHash(uint32_t m, uint32_t c);
     void raiseMX(uint32_t firstNewNode);
 };
