@@ -1,11 +1,11 @@
 #pragma once
 // An open-addressing index of record numbers 1, 2, ... for the store's lookups by content (diagram
 // nodes by the beginning of their vector; timed states by their pair of leaves). The records
-// themselves stay where they are; a slot holds a record number and, in the bits that number does not need yet,
-// a few more bits of its hash, so that a probe reads the record only when those bits agree. That
-// allows a load of up to 9/10 with one record read per successful lookup. The slot is taken from
-// the high bits of the hash (multiply-shift), so any table size works and the table grows by a
-// fifth at a time, refilled from the records.
+// themselves stay where they are; a slot holds a record number and, in the bits that number does
+// not need yet, a few more bits of its hash, so that a probe reads the record only when those bits
+// agree. That allows a load of up to 9/10 with one record read per successful lookup. The slot is
+// taken from the high bits of the hash (multiply-shift), so any table size works and the table
+// grows by a fifth at a time, refilled from the records.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
