@@ -161,5 +161,31 @@ TEST_F(Store, LargeValuesAndFailedInsertionsLeaveTheDiagramIntact) {
     EXPECT_EQ(st.MX[2], 9u); // raised only now that the marking is stored
 }
 
+TEST_F(Store, RunningOutWhileTheIndexGrowsKeepsEveryVector) {
+    // Insert until a small budget runs out, wherever that happens (node block, index growth, the
+    // keys for refilling it): everything entered before stays found, the failed vector is not.
+    budget.setLimit(budget.used() + 200000);
+    std::vector<uint32_t> leaves;
+    uint32_t failed = 0;
+    for (uint32_t i = 1; i < 1000000 && failed == 0; ++i) {
+        try {
+            leaves.push_back(st.InsertAkt(true, vec({{1, i % 97 + 1}, {2, i / 97 + 1}, {5, i % 3}})));
+        } catch (const std::bad_alloc&) {
+            failed = i;
+        }
+    }
+    ASSERT_NE(failed, 0u);
+    const uint32_t nodes = st.MD.size();
+    for (uint32_t i = 1; i < failed; ++i)
+        ASSERT_EQ(st.MD.Find(vec({{1, i % 97 + 1}, {2, i / 97 + 1}, {5, i % 3}}), st.places), leaves[i - 1]) << i;
+    EXPECT_EQ(st.MD.Find(vec({{1, failed % 97 + 1}, {2, failed / 97 + 1}, {5, failed % 3}}), st.places), NoNode);
+    budget.setLimit(0);
+    const uint32_t leaf = st.InsertAkt(true, vec({{1, failed % 97 + 1}, {2, failed / 97 + 1}, {5, failed % 3}}));
+    EXPECT_GT(st.MD.size(), nodes);
+    std::vector<uint32_t> back(6, 0);
+    st.MD.ReSet(leaf, back, st.places);
+    EXPECT_EQ(back, vec({{1, failed % 97 + 1}, {2, failed / 97 + 1}, {5, failed % 3}}));
+}
+
 } // namespace
 } // namespace torv
