@@ -172,6 +172,8 @@ void Computation::StoreSymmetry(Kind lk, uint32_t li, uint32_t ii) {
     }
     if (lk == PL) {
         im.symmPlace.assign(img[PL].begin() + L.arg, img[PL].end());
+        for (uint32_t n = L.arg; n < S_.MPL; ++n)
+            if (img[PL][n] != n) im.moved.push_back(n);
         im.symmTrans = img[TR];
     } else {
         im.symmTrans.assign(img[TR].begin() + L.arg, img[TR].end());
@@ -228,7 +230,7 @@ void Computation::DefineToId() {
         L.arg = base;
         L.length = R_.Size(k, c) - 1;
         for (uint32_t p = R_.Class(k, c).first; p <= R_.Class(k, c).last; ++p)
-            if (R_.NodeAt(Img, k, p) != base) L.bild.push_back(SymLevel::Image{R_.NodeAt(Img, k, p), false, {}, {}});
+            if (R_.NodeAt(Img, k, p) != base) L.bild.push_back(SymLevel::Image{R_.NodeAt(Img, k, p), false, {}, {}, {}});
         S_.Lager[k].push_back(std::move(L));
         chain.push_back(Step{k, static_cast<uint32_t>(S_.Lager[k].size() - 1), c, base, {R_.ClassCount(PL), R_.ClassCount(TR)}});
         R_.SplitOff(k, c, base, base);

@@ -40,6 +40,7 @@ struct SymLevel {
         // (symmPlace[k - arg]) and of all transitions; for a transition level the images of the
         // transitions from arg up (symmTrans[k - arg]).
         std::vector<uint32_t> symmPlace, symmTrans;
+        std::vector<uint32_t> moved; // for a place level the places from arg up it does not fix
     };
     std::vector<Image> bild;
 };
@@ -62,6 +63,7 @@ struct TorvSymm {
     std::vector<SymLevel> Lager[2]; // [0] place levels, [1] transition levels, in search order
     PartList PZRL, TZRL;         // classes of equivalent places / transitions
     std::vector<uint32_t> SYMS;  // the permutation handed to an enumeration body
+    std::vector<uint64_t> readingKeys; // hash keys of the walks over distinct readings
 };
 
 // The engine's symmetry state, created on first use.
@@ -84,6 +86,16 @@ using SymBody = std::function<bool(const std::vector<uint32_t>& perm, uint32_t f
 // Calls Body for every place permutation of the group, each once; with mitId the identity first,
 // otherwise the identity is left out.
 void ForAllPlaceSymsDo(Engine& e, const SymBody& Body, bool mitId);
+
+// Vectors over place numbers that a body reads through the permutation: v[perm[p]] at place p.
+using SymReadings = std::vector<const std::vector<uint32_t>*>;
+
+// ForAllPlaceSymsDo for a body that looks at a permutation only through its readings of these
+// vectors: where the group's chain shows that a permutation and all those built on it read only as
+// permutations already walked (the identity included, even when it is left out), they are left out.
+// Body still sees every distinct reading of the permutations its bounds leave, and no permutation
+// twice.
+void ForDistinctPlaceSymsDo(Engine& e, const SymReadings& readings, const SymBody& Body, bool mitId);
 
 // Writes a class list: a line end, "Classes of equivalent places:" (or transitions), every class
 // with its number in the node-set notation, a line end.

@@ -132,6 +132,116 @@ TEST_F(SymTest, BoundAndStopOfTheEnumeration) {
     EXPECT_EQ(calls, 2u);
 }
 
+// The walk over distinct readings against all permutations, on vectors whose orbits are worked out
+// by hand. Philosophers 4 (places 6i+1.. of process i: think, hasLeft, eat, fork, leftHeld,
+// rightHeld; 64 symmetries, the rotations times a swap of eat and rightHeld per process): the
+// initial marking is the same under every rotation (1 reading); process 0 eating with its right fork
+// gives the 4 rotations; eat0 marked without rightHeld0 tells the swaps apart as well (8); all places
+// valued differently give the whole group (64). Pipeline 3 (384 symmetries, the stages permuted and
+// each 4-cycle rotated): the initial marking, one token per stage, reads as the 4^3 rotations.
+TEST_F(SymTest, DistinctReadingsAreWalkedOnceEach) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> build;
+        std::vector<std::pair<uint32_t, uint32_t>> changes; // on the initial marking; place 0: v[p] = p
+        size_t readings;
+    };
+    const auto philosophers = [](Engine& en) { bench::DiningPhilosophers(en, 4); };
+    const std::vector<Case> cases = {
+        {"philosophers, initial", philosophers, {}, 1},
+        {"philosophers, 0 eats", philosophers, {{1, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 1}, {10, 0}}, 4},
+        {"philosophers, eat0 alone", philosophers, {{3, 1}}, 8},
+        {"philosophers, all distinct", philosophers, {{0, 0}}, 64},
+        {"pipeline, initial", [](Engine& en) { bench::Pipeline(en, 3, 4); }, {}, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.build(e);
+        ASSERT_TRUE(AutoSYMMETRY(e, false, false));
+        std::vector<uint32_t> v(e.PN.MaxPlaceNr() + 1, 0);
+        e.PN.forEachPlace([&](const NDREC* p) { v[p->NR] = p->MARK; });
+        for (auto [place, value] : c.changes) {
+            if (place == 0)
+                for (uint32_t k = 0; k < v.size(); ++k) v[k] = k;
+            else
+                v[place] = value;
+        }
+        auto reading = [&](const std::vector<uint32_t>& perm) {
+            std::vector<uint32_t> r(v.size());
+            for (uint32_t k = 0; k < v.size(); ++k) r[k] = v[perm[k]];
+            return r;
+        };
+        std::set<std::vector<uint32_t>> all, distinct, perms;
+        ForAllPlaceSymsDo(e, [&](const std::vector<uint32_t>& perm, uint32_t, uint32_t&) { return all.insert(reading(perm)), false; }, true);
+        size_t calls = 0;
+        bool identityFirst = false;
+        ForDistinctPlaceSymsDo(
+            e, {&v},
+            [&](const std::vector<uint32_t>& perm, uint32_t, uint32_t&) {
+                if (calls++ == 0) identityFirst = std::is_sorted(perm.begin(), perm.end());
+                EXPECT_TRUE(perms.insert(perm).second);
+                distinct.insert(reading(perm));
+                return false;
+            },
+            true);
+        EXPECT_TRUE(identityFirst);
+        EXPECT_EQ(all.size(), c.readings);
+        EXPECT_EQ(distinct, all);
+        EXPECT_EQ(calls, c.readings);
+    }
+}
+
+// Random nets of 2 to 4 copies of a random piece, and random vectors over their places (one or two,
+// values 0 to 2): the walk over distinct readings gives each reading of the whole group exactly once.
+TEST_F(SymTest, DistinctReadingsOfRandomNetsAndVectors) {
+    uint64_t seed = 777;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>((seed >> 33) % n);
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        fresh();
+        const uint32_t k = 2 + rnd(3), pp0 = 1 + rnd(3), tt0 = 1 + rnd(2);
+        for (uint32_t p = 1; p <= k * pp0; ++p) place(p, 1);
+        for (uint32_t t = 1; t <= k * tt0; ++t) trans(t);
+        for (uint32_t p = 1; p <= pp0; ++p)
+            for (uint32_t t = 1; t <= tt0; ++t) {
+                const uint32_t r = rnd(4);
+                for (uint32_t c = 0; c < k; ++c) {
+                    if (r == 0) in(p + c * pp0, t + c * tt0);
+                    else if (r == 1) out(t + c * tt0, p + c * pp0);
+                    else if (r == 2) cond(p + c * pp0, t + c * tt0);
+                }
+            }
+        if (!AutoSYMMETRY(e, false, false) || Symm(e).CardSymm > 20000) continue; // all of them are walked below
+        const uint32_t n = e.PN.MaxPlaceNr() + 1;
+        std::vector<uint32_t> v(n), w(n);
+        for (uint32_t p = 1; p < n; ++p) v[p] = rnd(3), w[p] = rnd(2);
+        SymReadings readings{&v};
+        if (round % 2 == 1) readings.push_back(&w);
+        auto reading = [&](const std::vector<uint32_t>& perm) {
+            std::vector<uint32_t> r;
+            for (const std::vector<uint32_t>* x : readings)
+                for (uint32_t p = 0; p < n; ++p) r.push_back((*x)[perm[p]]);
+            return r;
+        };
+        std::set<std::vector<uint32_t>> all, distinct;
+        ForAllPlaceSymsDo(e, [&](const std::vector<uint32_t>& perm, uint32_t, uint32_t&) { return all.insert(reading(perm)), false; }, true);
+        size_t calls = 0;
+        ForDistinctPlaceSymsDo(
+            e, readings,
+            [&](const std::vector<uint32_t>& perm, uint32_t, uint32_t&) {
+                ++calls;
+                EXPECT_TRUE(distinct.insert(reading(perm)).second);
+                return false;
+            },
+            true);
+        EXPECT_EQ(distinct, all);
+        EXPECT_EQ(calls, all.size());
+    }
+}
+
 // Two places and two transitions, every place feeding every transition; the arcs carry the intervals
 // p1->t1 [0,1], p2->t1 [2,3], p1->t2 [2,3], p2->t2 [0,1]. Every node has the same arc labels, but
 // swapping the places keeps the intervals only when the transitions are swapped with them.
