@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ private:
 
     End places();
     End arcList(NDREC* p, char c);
+    std::optional<End> closing();
     End names();
     void nameLine();
     End transitions();
@@ -187,15 +189,22 @@ End NetReader::arcList(NDREC* p, char c) {
     }
 }
 
+// At the start of a line: the end of the section when the file ends there or the line begins with
+// "@" (that line is skipped); otherwise nothing, and the line is left unread.
+std::optional<End> NetReader::closing() {
+    const char c = sc_.get();
+    if (c == NUL) return End::File;
+    if (c == '@') {
+        sc_.skipLine();
+        return End::Section;
+    }
+    sc_.unget();
+    return std::nullopt;
+}
+
 End NetReader::names() {
     for (;;) {
-        const char c = sc_.get();
-        if (c == NUL) return End::File;
-        if (c == '@') {
-            sc_.skipLine();
-            return End::Section;
-        }
-        sc_.unget();
+        if (const std::optional<End> end = closing()) return *end;
         nameLine();
     }
 }
@@ -232,13 +241,7 @@ void NetReader::nameLine() {
 
 End NetReader::transitions() {
     for (;;) {
-        const char c = sc_.get();
-        if (c == NUL) return End::File;
-        if (c == '@') {
-            sc_.skipLine();
-            return End::Section;
-        }
-        sc_.unget();
+        if (const std::optional<End> end = closing()) return *end;
         transitionLine();
         sc_.skipLine();
     }
@@ -344,13 +347,8 @@ End NetReader::RDCOLNODS(bool place) {
     std::vector<char>& used = place ? usedPlaces_ : usedTrans_;
     used.assign(MaxNodeNr + 1, 0);
     for (;;) {
-        char c = sc_.get();
-        if (c == NUL) return End::File;
-        if (c == '@') {
-            sc_.skipLine();
-            return End::Section;
-        }
-        sc_.unget();
+        if (const std::optional<End> end = closing()) return *end;
+        char c = 0;
         uint32_t enr;
         if (!sc_.card(enr, c) || c != ':') {
             show(" read colours error ");
