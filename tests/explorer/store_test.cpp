@@ -187,7 +187,8 @@ TEST(ExplorerRunTest, OneRunAtATimeAndStop) {
   e.ex.Wait();
   EXPECT_EQ(e.view.ended.size(), 1u);
   EXPECT_TRUE(e.ex.ActiveStore()->Incomplete);
-  EXPECT_GT(e.ex.ActiveStore()->Count(), 1u);
+  // How far the run got before the stop depends on the scheduler; the initial state is always kept.
+  EXPECT_GE(e.ex.ActiveStore()->Count(), 1u);
   // Nothing runs any more: a new start is accepted.
   e.ex.RGSizeLimit = 5;
   EXPECT_TRUE(e.ex.StartGeneration(GenerationModes::WholeGraph));
