@@ -6,6 +6,19 @@
 
 namespace torv::test {
 
+// A small deterministic generator: rnd(n) is a number below n.
+class Random {
+public:
+    explicit Random(uint64_t seed) : seed_(seed) {}
+    uint32_t operator()(uint32_t n) {
+        seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>((seed_ >> 33) % n);
+    }
+
+private:
+    uint64_t seed_;
+};
+
 class SymTest : public EngineFixture {
 public:
     SymTest() : EngineFixture("torv-sym-") {}

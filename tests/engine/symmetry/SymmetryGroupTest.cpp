@@ -194,11 +194,7 @@ TEST_F(SymTest, DistinctReadingsAreWalkedOnceEach) {
 // Random nets of 2 to 4 copies of a random piece, and random vectors over their places (one or two,
 // values 0 to 2): the walk over distinct readings gives each reading of the whole group exactly once.
 TEST_F(SymTest, DistinctReadingsOfRandomNetsAndVectors) {
-    uint64_t seed = 777;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>((seed >> 33) % n);
-    };
+    Random rnd(777);
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         fresh();
@@ -297,11 +293,7 @@ namespace {
 // tried one by one: the group order must match; a trivial transition partition must mean that no
 // symmetry moves a transition, and "only the identity" that there is none besides it.
 TEST_F(SymTest, GroupOrderMatchesBruteForceOnRandomNets) {
-    uint64_t seed = 12345;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>((seed >> 33) % n);
-    };
+    Random rnd(12345);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         fresh();
