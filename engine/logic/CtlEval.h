@@ -72,6 +72,12 @@ private:
     bool SatEUlh(uint32_t s, const CTLNode* f);
     bool SatAFlh(uint32_t s, const CTLNode* f);
     bool SatAUlh(uint32_t s, const CTLNode* f);
+    // The searches of E[phi1 U phi2] and A[phi1 U phi2], with and without time window; without
+    // phi1 (TRUE) they are those of EF phi2 and AF phi2.
+    bool SatEUntil(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2);
+    bool SatAUntil(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2);
+    bool SatEUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2);
+    bool SatAUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2);
 
     Engine& e_;
     CtlGraph& g_;

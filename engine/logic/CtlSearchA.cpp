@@ -3,9 +3,21 @@
 
 namespace torv {
 
-bool CtlEval::SatAF(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi = f->Operand1.get();
-    if (Satis(s0, phi) || !Done_) return Done_;
+bool CtlEval::SatAF(uint32_t s0, const CTLNode* f) { return SatAUntil(s0, f, nullptr, f->Operand1.get()); }
+
+bool CtlEval::SatAU(uint32_t s0, const CTLNode* f) { return SatAUntil(s0, f, f->Operand1.get(), f->Operand2.get()); }
+
+// AF and A[ U ] differ in where a counterexample path may end: for AF only in a loop, so a
+// successor recorded FALSE continues an infinite path, and a state without successors (its
+// self-loop) is recorded FALSE itself; for A[ U ] also in a state without phi1.
+bool CtlEval::SatAUntil(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
+    const bool eventually = phi1 == nullptr;
+    if (Satis(s0, phi2) || !Done_) return Done_;
+    if (!eventually && !Satis(s0, phi1)) {
+        if (!Done_) return false;
+        if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
+        return false;
+    }
     Walk w(*this, f);
     w.Start(s0);
     if (!Done_) return false;
@@ -25,9 +37,7 @@ bool CtlEval::SatAF(uint32_t s0, const CTLNode* f) {
         const uint32_t succ = w.succ;
         if (w.OnPath(succ)) {
             UpDate(succ, f, false);
-            w.PathProof(false, false);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, false);
         }
         bool chkd, sat;
         CheckData(succ, f, chkd, sat);
@@ -36,27 +46,28 @@ bool CtlEval::SatAF(uint32_t s0, const CTLNode* f) {
                 w.Skip();
                 continue;
             }
-            w.PathProof(false, false);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, !eventually);
         }
-        if (Satis(succ, phi)) {
+        if (Satis(succ, phi2)) {
             UpDate(succ, f, true);
             w.Skip();
             continue;
         }
         if (!Done_) return false;
+        if (!eventually && !Satis(succ, phi1)) {
+            if (!Done_) return false;
+            UpDate(succ, f, false);
+            return w.Conclude(false, true);
+        }
         w.Descend();
         if (!Done_) return false;
         if (w.succ == 0) {
             if (Undecided()) return false;
-            // A state that loops on itself without ever reaching phi.
+            // A state that loops on itself without ever reaching phi2.
             const uint32_t last = w.cur;
             w.Pop();
-            UpDate(last, f, false);
-            w.PathProof(false, false);
-            w.ReturnLoop(false);
-            return false;
+            if (eventually) UpDate(last, f, false);
+            return w.Conclude(false, false);
         }
     }
 }
@@ -93,9 +104,7 @@ bool CtlEval::SatAG(uint32_t s0, const CTLNode* f) {
                 w.Skip();
                 continue;
             }
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, true);
         }
         if (w.Visited(succ)) {
             w.Skip();
@@ -104,9 +113,7 @@ bool CtlEval::SatAG(uint32_t s0, const CTLNode* f) {
         if (!Satis(succ, phi)) {
             if (!Done_) return false;
             UpDate(succ, f, false);
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, true);
         }
         w.Visit(succ);
         w.Descend();
@@ -115,73 +122,6 @@ bool CtlEval::SatAG(uint32_t s0, const CTLNode* f) {
             if (Undecided()) return false;
             UpDate(w.cur, f, true);
             w.Backtrack();
-        }
-    }
-}
-
-bool CtlEval::SatAU(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi1 = f->Operand1.get();
-    const CTLNode* phi2 = f->Operand2.get();
-    if (Satis(s0, phi2) || !Done_) return Done_;
-    if (!Satis(s0, phi1)) {
-        if (!Done_) return false;
-        if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
-        return false;
-    }
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        w.SingleProof(false, false);
-        Undecided();
-        return false;
-    }
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            UpDate(w.cur, f, true);
-            if (!w.Backtrack()) return Done_;
-            continue;
-        }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            UpDate(succ, f, false);
-            w.PathProof(false, false);
-            w.ReturnLoop(false);
-            return false;
-        }
-        bool chkd, sat;
-        CheckData(succ, f, chkd, sat);
-        if (chkd) {
-            if (sat) {
-                w.Skip();
-                continue;
-            }
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
-        }
-        if (Satis(succ, phi2)) {
-            UpDate(succ, f, true);
-            w.Skip();
-            continue;
-        }
-        if (!Done_) return false;
-        if (!Satis(succ, phi1)) {
-            if (!Done_) return false;
-            UpDate(succ, f, false);
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
-        }
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            w.Pop();
-            w.PathProof(false, false);
-            w.ReturnLoop(false);
-            return false;
         }
     }
 }
@@ -224,9 +164,7 @@ bool CtlEval::SatAB(uint32_t s0, const CTLNode* f) {
                 w.Skip();
                 continue;
             }
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, true);
         }
         if (w.Visited(succ)) {
             w.Skip();
@@ -234,9 +172,7 @@ bool CtlEval::SatAB(uint32_t s0, const CTLNode* f) {
         }
         if (Satis(succ, phi2)) {
             UpDate(succ, f, false);
-            w.PathProof(false, true);
-            w.ReturnLoop(false);
-            return false;
+            return w.Conclude(false, true);
         }
         if (!Done_) return false;
         if (Satis(succ, phi1)) {

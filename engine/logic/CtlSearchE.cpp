@@ -3,13 +3,16 @@
 
 namespace torv {
 
-bool CtlEval::SatEF(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi = f->Operand1.get();
-    if (Satis(s0, phi)) {
+bool CtlEval::SatEF(uint32_t s0, const CTLNode* f) { return SatEUntil(s0, f, nullptr, f->Operand1.get()); }
+
+bool CtlEval::SatEU(uint32_t s0, const CTLNode* f) { return SatEUntil(s0, f, f->Operand1.get(), f->Operand2.get()); }
+
+bool CtlEval::SatEUntil(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
+    if (Satis(s0, phi2)) {
         if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, true, true);
         return true;
     }
-    if (!Done_) return false;
+    if (!Done_ || (phi1 && !Satis(s0, phi1))) return false;
     Walk w(*this, f);
     w.Start(s0);
     if (!Done_) return false;
@@ -22,7 +25,7 @@ bool CtlEval::SatEF(uint32_t s0, const CTLNode* f) {
         if (!Done_) return false;
         if (w.succ == 0) {
             if (w.Backtrack()) continue;
-            // Exhausted: no state reached from here leads to phi.
+            // Exhausted: no state reached from here leads to phi2.
             w.RecordVisited(false);
             return false;
         }
@@ -33,23 +36,28 @@ bool CtlEval::SatEF(uint32_t s0, const CTLNode* f) {
         }
         bool chkd, sat;
         CheckData(succ, f, chkd, sat);
-        if (chkd && !sat) {
+        if (chkd) {
+            if (!sat) {
+                w.Skip();
+                continue;
+            }
+            return w.Conclude(true, true);
+        }
+        if (w.Visited(succ)) {
             w.Skip();
             continue;
         }
-        if (!chkd && w.Visited(succ)) {
-            w.Skip();
-            continue;
+        const bool goal = Satis(succ, phi2);
+        if (!Done_) return false;
+        if (goal) {
+            UpDate(succ, f, true);
+            return w.Conclude(true, true);
         }
-        if (!chkd) {
-            sat = Satis(succ, phi);
+        if (phi1 && !Satis(succ, phi1)) {
             if (!Done_) return false;
-            if (sat) UpDate(succ, f, true);
-        }
-        if (sat) {
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
+            UpDate(succ, f, false);
+            w.Skip();
+            continue;
         }
         w.Visit(succ);
         w.Descend();
@@ -83,9 +91,7 @@ bool CtlEval::SatEG(uint32_t s0, const CTLNode* f) {
         const uint32_t succ = w.succ;
         if (w.OnPath(succ)) {
             UpDate(succ, f, true);
-            w.PathProof(true, false);
-            w.ReturnLoop(true);
-            return Done_;
+            return w.Conclude(true, false);
         }
         bool chkd, sat;
         CheckData(succ, f, chkd, sat);
@@ -94,9 +100,7 @@ bool CtlEval::SatEG(uint32_t s0, const CTLNode* f) {
                 w.Skip();
                 continue;
             }
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
+            return w.Conclude(true, true);
         }
         if (!Satis(succ, phi)) {
             if (!Done_) return false;
@@ -112,76 +116,7 @@ bool CtlEval::SatEG(uint32_t s0, const CTLNode* f) {
             const uint32_t last = w.cur;
             w.Pop();
             UpDate(last, f, true);
-            w.PathProof(true, false);
-            w.ReturnLoop(true);
-            return Done_;
-        }
-    }
-}
-
-bool CtlEval::SatEU(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi1 = f->Operand1.get();
-    const CTLNode* phi2 = f->Operand2.get();
-    if (Satis(s0, phi2)) {
-        if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, true, true);
-        return true;
-    }
-    if (!Done_ || !Satis(s0, phi1)) return false;
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        Undecided();
-        return false;
-    }
-    w.Visit(s0);
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (w.Backtrack()) continue;
-            w.RecordVisited(false);
-            return false;
-        }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            w.Skip();
-            continue;
-        }
-        bool chkd, sat;
-        CheckData(succ, f, chkd, sat);
-        if (chkd) {
-            if (!sat) {
-                w.Skip();
-                continue;
-            }
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
-        }
-        if (w.Visited(succ)) {
-            w.Skip();
-            continue;
-        }
-        if (Satis(succ, phi2)) {
-            UpDate(succ, f, true);
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
-        }
-        if (!Done_) return false;
-        if (!Satis(succ, phi1)) {
-            if (!Done_) return false;
-            UpDate(succ, f, false);
-            w.Skip();
-            continue;
-        }
-        w.Visit(succ);
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            UpDate(w.cur, f, false);
-            w.Backtrack();
+            return w.Conclude(true, false);
         }
     }
 }
@@ -207,18 +142,10 @@ bool CtlEval::SatEB(uint32_t s0, const CTLNode* f) {
             continue;
         }
         const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
-        }
+        if (w.OnPath(succ)) return w.Conclude(true, true);
         bool chkd, sat;
         CheckData(succ, f, chkd, sat);
-        if (chkd && sat) {
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
-        }
+        if (chkd && sat) return w.Conclude(true, true);
         bool blocked = chkd; // recorded FALSE
         if (!chkd) {
             blocked = Satis(succ, phi2);
@@ -246,9 +173,7 @@ bool CtlEval::SatEB(uint32_t s0, const CTLNode* f) {
         if (w.succ == 0) {
             if (Undecided()) return false;
             w.Pop();
-            w.PathProof(true, true);
-            w.ReturnLoop(true);
-            return Done_;
+            return w.Conclude(true, true);
         }
     }
 }

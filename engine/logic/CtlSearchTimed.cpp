@@ -13,54 +13,18 @@ bool Late(uint64_t time, uint32_t H) { return H != CtlInfinity && time > H; }
 
 } // namespace
 
-bool CtlEval::SatEFlh(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi = f->Operand1.get();
-    const uint32_t L = f->ulimit, H = f->olimit;
-    if (Satis(s0, phi)) return L == 0;
-    if (!Done_) return false;
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        Undecided();
-        return false;
-    }
-    if (Late(w.time, H)) return false;
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (!w.Backtrack()) return false;
-            continue;
-        }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ) || Late(w.time, H)) {
-            w.Skip();
-            continue;
-        }
-        if (Satis(succ, phi)) {
-            if (w.time < L) {
-                w.Skip();
-                continue;
-            }
-            w.PathProof(true, true);
-            return true;
-        }
-        if (!Done_) return false;
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            w.Backtrack();
-        }
-    }
-}
+bool CtlEval::SatEFlh(uint32_t s0, const CTLNode* f) { return SatEUntilLH(s0, f, nullptr, f->Operand1.get()); }
 
-bool CtlEval::SatEUlh(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi1 = f->Operand1.get();
-    const CTLNode* phi2 = f->Operand2.get();
+bool CtlEval::SatEUlh(uint32_t s0, const CTLNode* f) { return SatEUntilLH(s0, f, f->Operand1.get(), f->Operand2.get()); }
+
+bool CtlEval::SatAFlh(uint32_t s0, const CTLNode* f) { return SatAUntilLH(s0, f, nullptr, f->Operand1.get()); }
+
+bool CtlEval::SatAUlh(uint32_t s0, const CTLNode* f) { return SatAUntilLH(s0, f, f->Operand1.get(), f->Operand2.get()); }
+
+bool CtlEval::SatEUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
     const uint32_t L = f->ulimit, H = f->olimit;
     if (Satis(s0, phi2)) return L == 0;
-    if (!Done_ || !Satis(s0, phi1)) return false;
+    if (!Done_ || (phi1 && !Satis(s0, phi1))) return false;
     Walk w(*this, f);
     w.Start(s0);
     if (!Done_) return false;
@@ -89,7 +53,7 @@ bool CtlEval::SatEUlh(uint32_t s0, const CTLNode* f) {
             return true;
         }
         if (!Done_) return false;
-        if (!Satis(succ, phi1)) {
+        if (phi1 && !Satis(succ, phi1)) {
             if (!Done_) return false;
             w.Skip();
             continue;
@@ -103,62 +67,11 @@ bool CtlEval::SatEUlh(uint32_t s0, const CTLNode* f) {
     }
 }
 
-bool CtlEval::SatAFlh(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi = f->Operand1.get();
-    const uint32_t L = f->ulimit, H = f->olimit;
-    if (Satis(s0, phi)) return L == 0;
-    if (!Done_) return false;
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        w.SingleProof(false, false);
-        Undecided();
-        return false;
-    }
-    if (Late(w.time, H)) return false;
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (!w.Backtrack()) return true;
-            continue;
-        }
-        const uint32_t succ = w.succ;
-        if (Late(w.time, H)) {
-            w.PathProof(false, true);
-            return false;
-        }
-        if (w.OnPath(succ)) {
-            w.PathProof(false, false);
-            return false;
-        }
-        if (Satis(succ, phi)) {
-            if (w.time < L) {
-                w.PathProof(false, true);
-                return false;
-            }
-            w.Skip();
-            continue;
-        }
-        if (!Done_) return false;
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            w.Pop();
-            w.PathProof(false, false);
-            return false;
-        }
-    }
-}
-
-bool CtlEval::SatAUlh(uint32_t s0, const CTLNode* f) {
-    const CTLNode* phi1 = f->Operand1.get();
-    const CTLNode* phi2 = f->Operand2.get();
+bool CtlEval::SatAUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
     const uint32_t L = f->ulimit, H = f->olimit;
     if (Satis(s0, phi2)) return L == 0;
     if (!Done_) return false;
-    if (!Satis(s0, phi1)) {
+    if (phi1 && !Satis(s0, phi1)) {
         if (!Done_) return false;
         if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
         return false;
@@ -179,12 +92,11 @@ bool CtlEval::SatAUlh(uint32_t s0, const CTLNode* f) {
             continue;
         }
         const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            w.PathProof(false, false);
-            return false;
-        }
-        if (Late(w.time, H)) {
-            w.PathProof(false, true);
+        // A counterexample past the window (finite) or into a loop (infinite); where both hold,
+        // AF tells of the window and A[ U ] of the loop.
+        const bool late = Late(w.time, H), loop = w.OnPath(succ);
+        if (late || loop) {
+            w.PathProof(false, phi1 ? !loop : late);
             return false;
         }
         if (Satis(succ, phi2)) {
@@ -196,7 +108,7 @@ bool CtlEval::SatAUlh(uint32_t s0, const CTLNode* f) {
             continue;
         }
         if (!Done_) return false;
-        if (!Satis(succ, phi1)) {
+        if (phi1 && !Satis(succ, phi1)) {
             if (!Done_) return false;
             w.PathProof(false, true);
             return false;

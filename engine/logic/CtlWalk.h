@@ -66,6 +66,14 @@ public:
         for (uint32_t x : m_.touched) c_.UpDate(x, f_, value);
     }
 
+    // Ends the search with sat decided at (cur, succ, arc): its path proof, sat recorded along the
+    // path; the search's result.
+    bool Conclude(bool sat, bool finite) {
+        PathProof(sat, finite);
+        ReturnLoop(sat);
+        return sat && c_.Done_;
+    }
+
     // Proofs of the decision at (cur, succ, arc).
     void PathProof(bool sat, bool finite) const {
         if (c_.Proofs(f_)) WriteProof(c_.e_, c_.g_, path, cur, succ, arc, f_, sat, finite);
