@@ -2,6 +2,7 @@
 // of equivalent nodes.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Symmetry.h"
@@ -58,36 +59,25 @@ public:
     // The highest level (the smallest number) at which the reading of perm was walked, or None.
     uint32_t WalkedAt(uint64_t h, const std::vector<uint32_t>& perm) const {
         uint32_t best = None;
-        if (slots_.empty()) return best;
-        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& s = slots_[i];
-            if (s.offset == Empty) return best;
-            if (s.hash == h && s.level < best && Equal(s.offset, perm)) best = s.level;
-        }
+        for (auto [it, end] = walked_.equal_range(h); it != end; ++it)
+            if (it->second.level < best && Equal(it->second.offset, perm)) best = it->second.level;
+        return best;
     }
     // Records the reading of perm as walked at `level`, while the memory allowance lasts (a reading
     // not recorded is only walked again, never lost).
     void Add(uint64_t h, const std::vector<uint32_t>& perm, uint32_t level) {
-        const size_t words = readings_.size() * mpl_;
-        if (store_.size() + words > MaxWords) return;
-        if (2 * (count_ + 1) > slots_.size()) Grow();
-        const uint32_t offset = static_cast<uint32_t>(store_.size());
+        if (store_.size() + readings_.size() * mpl_ > MaxWords) return;
+        walked_.emplace(h, Entry{level, static_cast<uint32_t>(store_.size())});
         for (const std::vector<uint32_t>* v : readings_)
             for (uint32_t k = 0; k < mpl_; ++k) store_.push_back((*v)[perm[k]]);
-        size_t i = h & (slots_.size() - 1);
-        while (slots_[i].offset != Empty) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = Slot{h, level, offset};
-        ++count_;
     }
 
     static constexpr uint32_t None = 0xFFFFFFFFu;
 
 private:
-    static constexpr uint32_t Empty = 0xFFFFFFFFu;
     static constexpr size_t MaxWords = size_t{1} << 22; // 16 MB of readings
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t level = 0, offset = Empty;
+    struct Entry {
+        uint32_t level, offset; // offset: of the reading in store_
     };
     bool Equal(uint32_t offset, const std::vector<uint32_t>& perm) const {
         const uint32_t* w = store_.data() + offset;
@@ -96,23 +86,12 @@ private:
                 if (*w++ != (*v)[perm[k]]) return false;
         return true;
     }
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(16, 2 * old.size()), Slot{});
-        for (const Slot& s : old) {
-            if (s.offset == Empty) continue;
-            size_t i = s.hash & (slots_.size() - 1);
-            while (slots_[i].offset != Empty) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = s;
-        }
-    }
 
     const SymReadings& readings_;
     const uint32_t mpl_;
     const std::vector<uint64_t>& key_;
-    std::vector<Slot> slots_;
+    std::unordered_multimap<uint64_t, Entry> walked_; // by the hash of the reading
     std::vector<uint32_t> store_;
-    size_t count_ = 0;
 };
 
 void Enumerate(Engine& e, const SymBody& Body, bool mitId, const SymReadings* readings) {
