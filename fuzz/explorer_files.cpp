@@ -1,11 +1,13 @@
 // libFuzzer target for the explorer's readers of outside input: the path file (binary list or path
 // report), both list-file forms, and the predicate compiler. Every outcome must be a result or a
-// ListFileError / a refused compilation.
+// ListFileError / a refused compilation, and a path read comes back unchanged from its binary file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "explorer/graphfiles.h"
 #include "explorer/predicate.h"
@@ -17,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SmallListLong path;
     ParsePath(bytes, path);
     (void)path.Line();
+    // A path that was read comes back unchanged from its binary file.
+    SmallListLong back;
+    const std::vector<unsigned char> written = path.ToBytes();
+    ParsePath(written, back);
+    if (!std::equal(path.begin(), path.end(), back.begin(), back.end())) __builtin_trap();
   } catch (const ListFileError&) {
   }
   try {

@@ -1,5 +1,6 @@
 // The arc-time reader on arbitrary input: as a file found by automatic naming (even first byte), or
-// as the keystrokes of the name prompt and the interactive entry (odd first byte).
+// as the keystrokes of the name prompt and the interactive entry (odd first byte). Whatever intervals
+// were read must come back unchanged when they are written and read again.
 #include <cstdio>
 #include <string>
 
@@ -30,5 +31,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!torv::AutoREADNET(e, keys ? "net.pnt" : net, 9)) __builtin_trap();
     torv::ReadTimes(e);
     if (e.io.InputIsFile()) __builtin_trap();
+
+    // Written under another name, through the prompt, which takes the proposal.
+    const std::string out = torv::fuzz::Folder() + "/out.tmd";
+    std::remove(out.c_str());
+    torv::ScriptTerminal termW("\n");
+    torv::Engine w(termW, torv::Profile::Standalone);
+    if (!torv::AutoREADNET(w, net, 9)) __builtin_trap();
+    w.ArcTim = e.ArcTim;
+    w.io.SetDefault(torv::fuzz::Folder() + "/out.pnt");
+    torv::WriteTimes(w);
+    torv::ScriptTerminal term2;
+    torv::Engine back(term2, torv::Profile::Standalone);
+    back.io.AutoFile = true;
+    if (!torv::AutoREADNET(back, net, 9)) __builtin_trap();
+    back.io.SetDefault(torv::fuzz::Folder() + "/out.pnt");
+    torv::ReadTimes(back);
+    e.PN.forEachPlace([&](const torv::NDREC* p) {
+        const auto* a = e.ArcTim.records(p->NR);
+        const auto* b = back.ArcTim.records(p->NR);
+        if (!a || !b || a->size() != b->size()) __builtin_trap();
+        for (size_t i = 0; i < a->size(); ++i)
+            if ((*a)[i].trs != (*b)[i].trs || (*a)[i].eft != (*b)[i].eft || (*a)[i].lft != (*b)[i].lft)
+                __builtin_trap();
+    });
     return 0;
 }

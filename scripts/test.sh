@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs, builds with AddressSanitizer and UndefinedBehaviorSanitizer, smoke-runs every fuzz target
-# and runs every test.
+# and runs every test. Deterministic: the same inputs and seeds on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs="$(nproc)"
 
-# Fuzz targets: a short run of each on its seed corpus.
+# Fuzz targets: each on its seed corpus plus a fixed number of generated inputs from a fixed seed, so
+# that every run tries the same inputs (randomised, longer fuzzing: scripts/fuzz.sh).
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORV_FUZZ=ON >/dev/null
 ninja -C build-fuzz -j "$jobs"
 root="$PWD"
@@ -18,9 +19,10 @@ for f in build-fuzz/fuzz/fuzz_*; do
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/corpus/"
     echo "fuzz smoke: $name"
     # Run inside a scratch folder: some readers open files named by their input.
-    (cd "$work/run" && "$root/$f" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 \
+    (cd "$work/run" && "$root/$f" -seed=1 -runs="${FUZZ_RUNS:-4000}" -rss_limit_mb=2048 -timeout=120 \
         -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1) \
         || { tail -50 "$work/log"; ls "$work"; exit 1; }
+    rm -rf "$work"
 done
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON >/dev/null

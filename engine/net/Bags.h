@@ -23,8 +23,8 @@ struct NBagRec {
     friend bool operator==(const NBagRec&, const NBagRec&) = default;
 };
 
-// Exclusion of this many removes an entry outright.
-constexpr uint32_t BagRemoveAll = 100000;
+// Exclusion of this many removes an entry outright, whatever its multiplicity.
+constexpr uint32_t BagRemoveAll = 0xFFFFFFFF;
 
 void ClearNBag(NBagRec& b);
 // Include adds m to the node's multiplicity (creating the entry); exclude subtracts m and removes the

@@ -50,6 +50,27 @@ TEST(NetModel, ConnectReplacesAndRemovesArcs) {
     EXPECT_TRUE(t->PRED.empty());
 }
 
+// Replacing or cutting an arc removes it from both ends whatever its multiplicity; a net file with a
+// multiplicity in the hundred millions once kept a stale half-arc in the transition.
+TEST(NetModel, ArcsOfLargeMultiplicityAreRemovedFromBothEnds) {
+    PETRINET pn;
+    NDREC* p = pn.CREATE(2, true);
+    NDREC* t = pn.CREATE(2, false);
+    NDREC* u = pn.CREATE(3, false);
+    pn.CNNCT(p, t, 266333333);
+    pn.CNNCT(p, t, 1);
+    EXPECT_EQ(NBagMult(2, t->PRED), 1u);
+    EXPECT_EQ(NBagMult(2, p->SUCC), 1u);
+    pn.CNNCT(p, t, 4000000000u);
+    pn.CNNCT(u, p, 300000);
+    pn.CUTOFF(p);
+    EXPECT_TRUE(t->PRED.empty());
+    EXPECT_TRUE(u->SUCC.empty());
+    NBagINEXCL(2, 500000, true, u->COND);
+    pn.DESTROY(p);
+    EXPECT_TRUE(u->COND.empty());
+}
+
 TEST(NetModel, CutoffAndDestroyUpdateNeighbours) {
     PETRINET pn;
     NDREC* p = pn.CREATE(1, true);
