@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/errors.h"
@@ -65,6 +66,8 @@ class ModelContext {
   TBlock* SystemModule = nullptr;
   int ModuleCounter = 0;
   std::uint32_t PlaceCounter = 0, TransCounter = 0;
+  // The files of the composites whose Make is running (the ancestors of the instance being made).
+  std::unordered_set<std::string> CompositesInMake;
 
   // Test seam handed to the output files of Build (OutputFiles::Hook).
   std::function<void(std::string_view step, const std::string& path)> OutputHook;
