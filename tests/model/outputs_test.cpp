@@ -125,6 +125,10 @@ TEST(Outputs, KilledBuildLeavesTheEarlierFiles) {
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << k;
     EXPECT_EQ(r.Now(), r.old) << k;
+    // The next build replaces every file and removes what the killed one left behind.
+    EXPECT_EQ(r.BuildInChild(nullptr), 0) << k;
+    EXPECT_NE(r.Now()[0], r.old[0]) << k;
+    EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml"})) << k;
   }
   // Terminated between two renames: the signal waits until every file is in place.
   Rebuild r;

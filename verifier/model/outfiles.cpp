@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <system_error>
 
@@ -52,6 +54,24 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Removes the temporary files of `name` that a killed process left in `folder`: those whose process
+// no longer exists. A temporary file of a running process (or of one whose number was given anew) stays.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+  const std::string head = "." + name + ".";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string f = it->path().filename().string();
+    if (f.size() <= head.size() + 4 || f.compare(0, head.size(), head) != 0 || f.compare(f.size() - 4, 4, ".tmp") != 0)
+      continue;
+    std::string rest = f.substr(head.size(), f.size() - head.size() - 4);  // PID-N
+    std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos) continue;
+    long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 OutputFiles::~OutputFiles() { Discard(); }
@@ -61,7 +81,9 @@ void OutputFiles::Stage(const std::string& path, std::string_view content) {
     CheckTarget(path);
     // Hidden, beside the target, named after it, the process and a counter (at most 200 characters of
     // the target's name, so that the temporary name stays within the file system's limit).
-    std::string prefix = FolderOf(path) + "." + FileNameOf(path).substr(0, 200) + "." + std::to_string(::getpid()) + "-";
+    const std::string name = FileNameOf(path).substr(0, 200);
+    RemoveLeftovers(FolderOf(path), name);
+    std::string prefix = FolderOf(path) + "." + name + "." + std::to_string(::getpid()) + "-";
     int fd = -1;
     std::string temp;
     for (int tries = 0; fd < 0; ++tries) {

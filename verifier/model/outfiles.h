@@ -19,7 +19,8 @@ class OutputFiles {
   // A set that was not committed removes its temporary files.
   ~OutputFiles();
 
-  // Writes `content` to a temporary file beside `path`. Raises ModelException naming `path` when `path`
+  // Writes `content` to a temporary file beside `path` (removing first the temporary files of `path`
+  // that killed processes left behind). Raises ModelException naming `path` when `path`
   // exists and is not a regular file or a symbolic link (a folder, a FIFO, a device: it is never opened),
   // or when the temporary file cannot be created or written; the whole set is then discarded.
   void Stage(const std::string& path, std::string_view content);
