@@ -13,7 +13,7 @@ namespace torv {
 
 namespace {
 
-// A stop request or missing memory ended the decision; the property stays unknown.
+// Missing memory (or an impossible simplex step) ended the decision; the property stays unknown.
 struct Abandoned {};
 
 // A work line: a copy of an invariant over the compact column index (the position of the node in
@@ -29,28 +29,6 @@ struct ColumnTest {
     bool PosSum = true;
 };
 
-class Covering {
-public:
-    Covering(Engine& e, bool place) : e_(e), place_(place) {}
-    void Decide(const InvBase& base);
-
-private:
-    ColumnTest SpaltenPruefen() const;
-    void Diagonalisiere();
-    void SemiposZeilenStreichen();
-    void SemiposSpaltenStreichen();
-    void Reduce();
-    bool SimplexEntscheidung();
-    void DisplayCover();
-    void Settle(char x) { SetProp(e_, place_ ? prop::PInvariantCovered : prop::TInvariantCovered, x); }
-
-    Engine& e_;
-    const bool place_;
-    std::vector<uint32_t> AllSp;   // node numbers of all places (transitions), ascending
-    std::vector<char> Spalten;     // columns still in question, by compact index
-    std::vector<Line> lines;
-};
-
 int64_t LineGcd(const std::vector<int64_t>& v) {
     int64_t g = 0;
     for (int64_t x : v)
@@ -64,10 +42,48 @@ void DivideLine(std::vector<int64_t>& v) {
         for (int64_t& x : v) x /= g;
 }
 
-ColumnTest Covering::SpaltenPruefen() const {
+// The covering sum of DisplayCover: the lines are added one after the other, the sum divided by the
+// greatest common divisor of its entries after each line.
+struct CoverSum {
+    explicit CoverSum(size_t n) : sum(n, 0), plain(n, 0) {}
+    void add(size_t c, int64_t v) {
+        sum[c] = chk::Add(sum[c], v);
+        plain[c] = chk::Add(plain[c], v);
+    }
+    void endLine() { DivideLine(sum); }
+    std::vector<int64_t> sum, plain;
+};
+
+class Covering {
+public:
+    Covering(Engine& e, bool place, InvWork& work) : e_(e), place_(place), work_(work) {}
+    void Decide(const InvBase& base);
+
+private:
+    int FirstColumnTest(const InvBase& base);
+    ColumnTest SpaltenPruefen();
+    void Diagonalisiere();
+    void SemiposZeilenStreichen();
+    void SemiposSpaltenStreichen();
+    void Reduce();
+    bool SimplexEntscheidung();
+    void DisplayCover(CoverSum& s);
+    void DisplayCover();
+    void Settle(char x) { SetProp(e_, place_ ? prop::PInvariantCovered : prop::TInvariantCovered, x); }
+
+    Engine& e_;
+    const bool place_;
+    InvWork& work_;
+    std::vector<uint32_t> AllSp;   // node numbers of all places (transitions), ascending
+    std::vector<char> Spalten;     // columns still in question, by compact index
+    std::vector<Line> lines;
+};
+
+ColumnTest Covering::SpaltenPruefen() {
     ColumnTest t;
     for (size_t c = 0; c < Spalten.size(); ++c) {
         if (!Spalten[c]) continue;
+        work_.step(lines.size());
         int64_t sum = 0;
         bool positive = false, nonZero = false;
         for (const Line& L : lines) {
@@ -92,8 +108,8 @@ ColumnTest Covering::SpaltenPruefen() const {
 void Covering::Diagonalisiere() {
     std::vector<Line> done;
     for (size_t l = 0; l < lines.size(); ++l) {
-        if (l % 16 == 15 && e_.io.QTOEND()) throw Abandoned{};
         Line& P = lines[l];
+        work_.step(P.Elem.size());
         size_t i = 0;
         while (i < P.Elem.size() && P.Elem[i] == 0) ++i;
         if (i == P.Elem.size()) continue; // a zero line covers nothing; a base never has one
@@ -102,6 +118,7 @@ void Covering::Diagonalisiere() {
         const int64_t p = P.Elem[i];
         auto makeZero = [&](Line& L) {
             const int64_t f = L.Elem[i];
+            work_.step(f == 0 ? 1 : L.Elem.size());
             if (f == 0) return;
             for (size_t c = 0; c < L.Elem.size(); ++c)
                 if (L.Elem[c] != 0 || P.Elem[c] != 0) L.Elem[c] = chk::Sub(chk::Mul(p, L.Elem[c]), chk::Mul(f, P.Elem[c]));
@@ -122,6 +139,7 @@ void Covering::SemiposZeilenStreichen() {
     for (bool removed = true; removed;) {
         removed = false;
         for (size_t l = 0; l < lines.size();) {
+            work_.step(Spalten.size());
             bool negative = false;
             for (size_t c = 0; c < Spalten.size() && !negative; ++c) negative = Spalten[c] && lines[l].Elem[c] < 0;
             if (negative) {
@@ -139,6 +157,7 @@ void Covering::SemiposZeilenStreichen() {
 void Covering::SemiposSpaltenStreichen() {
     for (size_t c = 0; c < Spalten.size(); ++c) {
         if (!Spalten[c]) continue;
+        work_.step(lines.size());
         bool negative = false;
         for (const Line& L : lines) negative = negative || L.Elem[c] < 0;
         Spalten[c] = negative;
@@ -148,6 +167,7 @@ void Covering::SemiposSpaltenStreichen() {
 void Covering::Reduce() {
     std::vector<Line> kept;
     for (Line& L : lines) {
+        work_.step(kept.size() * Spalten.size() + 1);
         const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const Line& K) {
             for (size_t c = 0; c < Spalten.size(); ++c)
                 if (Spalten[c] && K.Elem[c] != L.Elem[c]) return false;
@@ -173,6 +193,7 @@ bool Covering::SimplexEntscheidung() {
     std::vector<Zeile> rows; // in list order: the constraint row built last comes first
     std::vector<RATIONAL> extra;
     try {
+        work_.charge.add((n + 1) * (width * sizeof(RATIONAL) + sizeof(Zeile)));
         rows.reserve(n);
         for (size_t k = n; k >= 1; --k) {
             Zeile z{m + n + k, std::vector<RATIONAL>(width)};
@@ -239,9 +260,10 @@ bool Covering::SimplexEntscheidung() {
         else if (!G(before, extra[0])) degenerate = 0;
         const size_t next = pivotColumn();
         if (next == 0) break;
-        if (e_.io.QTOEND()) throw Abandoned{};
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            work_.step(width);
             if (i != r) reduce(rows[i].Elem, rows[r].Elem, j);
+        }
         const RATIONAL p = rows[r].Elem[j];
         for (RATIONAL& x : rows[r].Elem) D(x, p, x);
         rows[r].Nr = j;
@@ -252,20 +274,24 @@ bool Covering::SimplexEntscheidung() {
 
 // Settles the covering and writes the sum of all lines as a covering invariant.
 void Covering::DisplayCover() {
-    Settle('Y');
-    std::vector<int64_t> sum(AllSp.size(), 0), plain(AllSp.size(), 0);
+    CoverSum s(AllSp.size());
     for (const Line& L : lines) {
-        for (size_t c = 0; c < sum.size(); ++c) {
-            sum[c] = chk::Add(sum[c], L.Elem[c]);
-            plain[c] = chk::Add(plain[c], L.Elem[c]);
-        }
-        DivideLine(sum);
+        work_.step(L.Elem.size());
+        for (size_t c = 0; c < L.Elem.size(); ++c)
+            if (L.Elem[c] != 0) s.add(c, L.Elem[c]);
+        s.endLine();
     }
+    DisplayCover(s);
+}
+
+void Covering::DisplayCover(CoverSum& s) {
+    Settle('Y');
+    std::vector<int64_t>& sum = s.sum;
     // Dividing after each addition weights the lines unequally, and the weighted sum need not be
     // positive; the plain sum is, whenever the column test found positive sums.
     if (std::any_of(sum.begin(), sum.end(), [](int64_t x) { return x <= 0; })) {
-        DivideLine(plain);
-        sum = plain;
+        DivideLine(s.plain);
+        sum = s.plain;
     }
     ReadWrite& io = e_.io;
     io.WRITESTRING("Covering " + InvKindWord(place_) + "-invariant:");
@@ -299,14 +325,67 @@ void Covering::DisplayCover() {
     io.WRITELN();
 }
 
+// Column test over all columns on the base itself (the first test of the decision): 0 when a column is
+// 0 in every invariant, 1 when every column sums to a positive number, 2 when it settles nothing. It
+// needs only the column sums, so a base that it settles, such as one of many invariants of a node each,
+// is never copied into work lines over all columns. Overflow is reported for the first column in
+// ascending order, as the test over work lines does.
+int Covering::FirstColumnTest(const InvBase& base) {
+    const size_t n = AllSp.size();
+    work_.charge.add(n * (sizeof(int64_t) + 3));
+    std::vector<int64_t> sum(n, 0);
+    std::vector<char> nonZero(n, 0), overflow(n, 0);
+    for (const InvRec& inv : base.invs) {
+        work_.step(inv.entries.size() + 1);
+        for (auto [nr, v] : inv.entries) {
+            auto it = std::lower_bound(AllSp.begin(), AllSp.end(), nr);
+            if (it == AllSp.end() || *it != nr) continue;
+            const size_t c = static_cast<size_t>(it - AllSp.begin());
+            nonZero[c] = 1;
+            if (overflow[c]) continue;
+            try {
+                sum[c] = chk::Add(sum[c], v);
+            } catch (const InvOverflow&) {
+                overflow[c] = 1;
+            }
+        }
+    }
+    bool posSum = true;
+    for (size_t c = 0; c < n; ++c) {
+        if (overflow[c]) throw InvOverflow();
+        if (!nonZero[c]) return 0;
+        if (sum[c] <= 0) posSum = false;
+    }
+    if (!posSum) return 2;
+    CoverSum s(n);
+    for (const InvRec& inv : base.invs) {
+        work_.step(inv.entries.size() + n / 64 + 1);
+        for (auto [nr, v] : inv.entries) {
+            auto it = std::lower_bound(AllSp.begin(), AllSp.end(), nr);
+            if (it != AllSp.end() && *it == nr) s.add(static_cast<size_t>(it - AllSp.begin()), v);
+        }
+        s.endLine();
+    }
+    DisplayCover(s);
+    return 1;
+}
+
 void Covering::Decide(const InvBase& base) {
     // The columns are taken from the net itself: they are the pre-analysis's ALLPL (ALLTR) whenever
     // that one is current, and stay right when it stopped early or belongs to an earlier net.
     e_.PN.forEachNode(place_, [&](const NDREC* n) { AllSp.push_back(n->NR); });
     if (AllSp.empty()) return;
+    Spalten.assign(AllSp.size(), 1);
+    const int first = FirstColumnTest(base);
+    if (first == 0) return Settle('N');
+    if (first == 1) return; // settled and shown
+
+    // Work lines over all columns, charged before they are made.
     try {
-        Spalten.assign(AllSp.size(), 1);
+        work_.charge.add(base.invs.size() * (AllSp.size() * sizeof(int64_t) + sizeof(Line)));
+        lines.reserve(base.invs.size());
         for (const InvRec& inv : base.invs) {
+            work_.step(AllSp.size());
             Line L{inv.INr, std::vector<int64_t>(AllSp.size(), 0)};
             for (auto [nr, v] : inv.entries) {
                 auto it = std::lower_bound(AllSp.begin(), AllSp.end(), nr);
@@ -320,12 +399,8 @@ void Covering::Decide(const InvBase& base) {
         return;
     }
 
-    ColumnTest t = SpaltenPruefen();
-    if (t.NullSp) return Settle('N');
-    if (t.PosSum) return DisplayCover();
-
     Diagonalisiere();
-    t = SpaltenPruefen();
+    ColumnTest t = SpaltenPruefen();
     if (t.NegSp) return Settle('N');
     if (t.PosSum) return DisplayCover();
 
@@ -340,17 +415,22 @@ void Covering::Decide(const InvBase& base) {
 
 } // namespace
 
-void CoveringInv(Engine& e, bool place, const InvBase& base) {
-    Covering c(e, place);
+void CoveringInv(Engine& e, bool place, const InvBase& base, InvWork& work) {
+    // Whatever the decision charges is given back when it ends; the base stays charged.
+    const size_t before = work.charge.bytes();
+    Covering c(e, place, work);
     try {
         c.Decide(base);
     } catch (const Abandoned&) {
+    } catch (const InvStopped&) {
+        // A stop request leaves the property unknown; the base stands and is written.
     } catch (const std::bad_alloc&) {
         e.io.WriteText("Sorry, not enough space.");
         e.io.WriteLn();
     } catch (const InvOverflow&) {
         ReportLine(e, "Arithmetic overflow: the covering by " + InvKindWord(place) + "-invariants is not decided.");
     }
+    work.charge.give(work.charge.bytes() - before);
 }
 
 } // namespace torv

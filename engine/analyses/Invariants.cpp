@@ -10,16 +10,11 @@
 #include "engine/analyses/Properties.h"
 #include "engine/analyses/Rational.h"
 #include "engine/files/SetWriters.h"
+#include "engine/firing/StateSpace.h"
 
 namespace torv {
 
 namespace {
-
-// The user asked to stop while the base was being computed.
-struct InvStopped {};
-
-// How often the long loops ask for a stop request: a poll reaches the front end's message pump.
-constexpr uint32_t PollEvery = 16;
 
 // One element of a row of the sparse incidence matrix; col is the index of the column.
 struct Elem {
@@ -42,12 +37,22 @@ struct Matrix {
 // Columns are the places and rows the transitions for place invariants, the other way round for
 // transition invariants; the entry of place p and transition t is m(t->p) - m(p->t). Every place is
 // entered, a transition only through its arcs; entries that cancel (self-loops) are dropped.
-Matrix BuildMatrix(const Engine& e, bool place) {
-    struct Entry {
-        uint32_t row, col;
-        int64_t val;
-    };
+struct Entry {
+    uint32_t row, col;
+    int64_t val;
+};
+
+Matrix BuildMatrix(const Engine& e, bool place, InvWork& work) {
+    // The memory of the matrix is charged before it is taken: the entries while they are sorted, and
+    // the rows, columns and elements for as long as the matrix lives (given back by Elimination's
+    // caller when it is freed).
+    size_t arcs = 0;
+    e.PN.forEachPlace([&](const NDREC* p) { arcs += p->PRED.size() + p->SUCC.size(); });
+    const size_t nodes = size_t{e.PN.NUMPL} + e.PN.NUMTR;
+    work.charge.add(arcs * (sizeof(Entry) + sizeof(Elem) + 2 * sizeof(uint32_t)) + nodes * (sizeof(Row) + 16));
+    work.step(arcs);
     std::vector<Entry> entries;
+    entries.reserve(arcs);
     std::vector<uint32_t> placeNrs, transNrs;
     e.PN.forEachPlace([&](const NDREC* p) {
         placeNrs.push_back(p->NR);
@@ -83,6 +88,7 @@ Matrix BuildMatrix(const Engine& e, bool place) {
         }
         i = j;
     }
+    work.charge.give(arcs * sizeof(Entry));
     return m;
 }
 
@@ -99,12 +105,15 @@ void DivideByGcd(std::vector<Elem>& els) {
 
 // zeilenberechnung: replaces r by a'r - b'p, where a and b are the first values of p and r divided
 // by their common divisor, so that the first element cancels.
-void ReduceRow(Row& r, const Row& p) {
+void ReduceRow(Row& r, const Row& p, InvWork& work) {
     const int64_t a = p.els.front().val, b = r.els.front().val;
     const int64_t g = ggT(a, b);
     const int64_t a1 = a / g, b1 = b / g;
+    const size_t before = r.els.size();
+    work.step(before + p.els.size());
+    work.charge.add((before + p.els.size()) * sizeof(Elem));
     std::vector<Elem> out;
-    out.reserve(r.els.size() + p.els.size());
+    out.reserve(before + p.els.size());
     size_t i = 0, j = 0;
     while (i < r.els.size() || j < p.els.size()) {
         int64_t v;
@@ -122,6 +131,7 @@ void ReduceRow(Row& r, const Row& p) {
         if (v != 0) out.push_back(Elem{c, v});
     }
     DivideByGcd(out);
+    work.charge.give(before * sizeof(Elem)); // the old row goes; the new one keeps its reserve
     r.els = std::move(out);
 }
 
@@ -130,13 +140,15 @@ void ReduceRow(Row& r, const Row& p) {
 // places with the head row, and every later row starting in c is reduced with it. Rows are found
 // through their first column (the positions of the rows starting in each column), so a column costs
 // only the rows that start in it.
-void Elimination(Engine& e, Matrix& m) {
+void Elimination(Matrix& m, InvWork& work) {
+    // A row position in a std::set costs a tree node of about 48 bytes.
+    work.charge.add(m.cols.size() * sizeof(std::set<size_t>) + m.rows.size() * 48);
     std::vector<std::set<size_t>> starting(m.cols.size());
     for (size_t pos = 0; pos < m.rows.size(); ++pos)
         if (!m.rows[pos].els.empty()) starting[m.rows[pos].els.front().col].insert(pos);
     size_t head = 0;
     for (uint32_t c = 0; c < m.cols.size() && head < m.rows.size(); ++c) {
-        if (c % PollEvery == PollEvery - 1 && e.io.QTOEND()) throw InvStopped{};
+        work.step(1);
         std::set<size_t>& rows = starting[c];
         if (rows.empty()) continue; // c has no pivot row
         const size_t r = *rows.begin();
@@ -152,7 +164,7 @@ void Elimination(Engine& e, Matrix& m) {
         }
         m.xzeile[c] = static_cast<int64_t>(head);
         for (size_t k : rows) {
-            ReduceRow(m.rows[k], m.rows[head]);
+            ReduceRow(m.rows[k], m.rows[head], work);
             if (!m.rows[k].els.empty()) starting[m.rows[k].els.front().col].insert(k);
         }
         rows.clear();
@@ -163,8 +175,12 @@ void Elimination(Engine& e, Matrix& m) {
 // FindBase: one invariant per column without pivot row, by back substitution through the pivot rows
 // with integer values only; each step cancels the common divisor and makes the value of the column
 // just solved non-negative, so every invariant is a primitive integer vector.
-void FindBase(Engine& e, const Matrix& m, bool place, InvBase& base) {
+void FindBase(Engine& e, const Matrix& m, bool place, InvBase& base, InvWork& work) {
     const size_t n = m.cols.size();
+    size_t pivotEls = 0;
+    for (uint32_t y = 0; y < n; ++y)
+        if (m.xzeile[y] >= 0) pivotEls += m.rows[static_cast<size_t>(m.xzeile[y])].els.size();
+    work.charge.add(pivotEls * sizeof(uint32_t) + n * (sizeof(std::vector<uint32_t>) + sizeof(int64_t) + 1 + 2 * sizeof(uint32_t)));
     // Going back from x, a pivot column y gets a value other than 0 only when its pivot row has an
     // element in a column that already has one. users[c] lists the pivot columns whose row has an
     // element in column c, so that only those are visited, still in descending order.
@@ -186,11 +202,17 @@ void FindBase(Engine& e, const Matrix& m, bool place, InvBase& base) {
                 std::push_heap(heap.begin(), heap.end());
             }
     };
+    // Each invariant of the base is charged as it is stored; the charge lasts for the computation.
+    auto store = [&](InvRec&& inv) {
+        const size_t bytes = sizeof(InvRec) + inv.entries.size() * sizeof(inv.entries[0]);
+        work.charge.add(bytes);
+        work.baseBytes += bytes;
+        base.invs.push_back(std::move(inv));
+    };
     uint32_t k = 1;
-    uint32_t polls = 0;
     for (uint32_t x = 0; x < n; ++x) {
         if (m.xzeile[x] >= 0) continue;
-        if (++polls % PollEvery == 0 && e.io.QTOEND()) throw InvStopped{};
+        work.step(1);
         support.assign(1, x);
         loesung[x] = 1;
         activate(x);
@@ -200,6 +222,7 @@ void FindBase(Engine& e, const Matrix& m, bool place, InvBase& base) {
             heap.pop_back();
             queued[y] = 0;
             const Row& R = m.rows[static_cast<size_t>(m.xzeile[y])];
+            work.step(R.els.size());
             int64_t sum = 0;
             for (size_t i = 1; i < R.els.size() && R.els[i].col <= x; ++i)
                 if (loesung[R.els[i].col] != 0) sum = chk::Sub(sum, chk::Mul(R.els[i].val, loesung[R.els[i].col]));
@@ -222,23 +245,24 @@ void FindBase(Engine& e, const Matrix& m, bool place, InvBase& base) {
         }
         InvRec inv;
         inv.INr = k++;
+        work.step(support.size());
         std::sort(support.begin(), support.end());
+        inv.entries.reserve(support.size());
         for (uint32_t c : support) {
             inv.entries.emplace_back(m.cols[c], loesung[c]);
-            INEXCL(loesung[c] > 0 ? inv.Pos : inv.Neg, m.cols[c], true);
             loesung[c] = 0;
         }
-        base.invs.push_back(std::move(inv));
+        store(std::move(inv));
     }
     if (place) return;
     // Transitions without arcs are no column of the matrix; each is an invariant of its own.
     e.PN.forEachTrans([&](const NDREC* t) {
         if (t->NUMPRE != 0 || t->NUMSUC != 0) return;
+        work.step(1);
         InvRec inv;
         inv.INr = k++;
         inv.entries.emplace_back(t->NR, 1);
-        INEXCL(inv.Pos, t->NR, true);
-        base.invs.push_back(std::move(inv));
+        store(std::move(inv));
     });
 }
 
@@ -254,7 +278,8 @@ void AnalyseInv(Engine& e, bool place, const InvBase& base) {
     if (GetProp(e, property) == 'Y') return;
     PTREC covered;
     for (const InvRec& inv : base.invs)
-        if (inv.Semipositive()) UNION(covered, inv.Pos);
+        if (inv.Semipositive())
+            for (const auto& [nr, v] : inv.entries) INEXCL(covered, nr, true);
     e.io.WRITESTRING(place ? "Covered (bounded) places:" : "Covered transitions:");
     if (!covered.empty()) {
         const bool names = place ? e.opts.PNA : e.opts.TNA;
@@ -272,6 +297,17 @@ int64_t InvRec::Vec(uint32_t nr) const {
     return it != entries.end() && it->first == nr ? it->second : 0;
 }
 
+bool InvRec::Semipositive() const {
+    return std::none_of(entries.begin(), entries.end(), [](const auto& x) { return x.second < 0; });
+}
+
+InvWork::InvWork(Engine& e) : charge(Space(e).budget), e_(e) {}
+
+void InvWork::poll() {
+    next_ = done_ + PollUnits;
+    if (e_.io.QTOEND()) throw InvStopped{};
+}
+
 void ReportLine(Engine& e, const std::string& text) {
     e.io.WRITESTRING(text);
     e.io.WRITELN();
@@ -284,12 +320,13 @@ std::string InvKindWord(bool place) { return place ? "place" : "transition"; }
 bool AutoINVARIANTS(Engine& e, bool place, bool /*matrixzeigen*/, InvBase& base) {
     ReturnBase(base);
     if (!e.TORVSTATE.didPreAnalysis) return false;
+    InvWork work(e);
     bool building = true;
     try {
-        Matrix m = BuildMatrix(e, place);
+        Matrix m = BuildMatrix(e, place, work);
         building = false;
-        Elimination(e, m);
-        FindBase(e, m, place, base);
+        Elimination(m, work);
+        FindBase(e, m, place, base, work);
     } catch (const std::bad_alloc&) {
         ReturnBase(base);
         e.io.WriteText(building ? " no memory free" : " No space");
@@ -304,8 +341,10 @@ bool AutoINVARIANTS(Engine& e, bool place, bool /*matrixzeigen*/, InvBase& base)
         ReportLine(e, "Computation of " + InvKindWord(place) + "-invariants stopped.");
         return false;
     }
+    // The matrix and the work arrays are gone: only the base stays charged while the covering runs.
+    work.charge.give(work.charge.bytes() - work.baseBytes);
     const uint32_t property = place ? prop::PInvariantCovered : prop::TInvariantCovered;
-    if (!base.empty() && GetProp(e, property) == '?') CoveringInv(e, place, base);
+    if (!base.empty() && GetProp(e, property) == '?') CoveringInv(e, place, base, work);
     AnalyseInv(e, place, base);
     return true;
 }
@@ -345,7 +384,10 @@ void AutoOutputInv(Engine& e, bool place, char format, const InvBase& base) {
     const uint32_t nodes = place ? e.PN.NUMPL : e.PN.NUMTR;
     io.WRITESTRING(std::string(std::min<uint64_t>(uint64_t{w} * nodes + 5, 78), '~'));
     io.WRITELN();
-    for (const InvRec& inv : base.invs) {
+    const uint64_t listed = nodes == 0 ? base.invs.size()
+                                       : std::min<uint64_t>(base.invs.size(), std::max<uint64_t>(1, InvTableEntries / nodes));
+    for (size_t i = 0; i < listed; ++i) {
+        const InvRec& inv = base.invs[i];
         io.WRITECARD(inv.INr, 4);
         io.WRITE('|');
         count = 9;
@@ -361,6 +403,9 @@ void AutoOutputInv(Engine& e, bool place, char format, const InvBase& base) {
         io.WRITELN();
     }
     io.WRITELN();
+    if (listed < base.invs.size())
+        ReportLine(e, "Only the first " + std::to_string(listed) + " of the " + std::to_string(base.invs.size()) + " " +
+                          InvKindWord(place) + "-invariants are listed.");
 }
 
 void ReturnBase(InvBase& base) { base.invs.clear(); }

@@ -31,6 +31,30 @@ private:
     size_t used_ = 0;
 };
 
+// Bytes charged against a budget for as long as the object lives: the work structures of an analysis
+// that runs beside the state store count against the same limit. add() throws std::bad_alloc beyond it.
+class MemCharge {
+public:
+    explicit MemCharge(MemBudget& b, size_t bytes = 0) : b_(b) { add(bytes); }
+    ~MemCharge() { b_.refund(bytes_); }
+    MemCharge(const MemCharge&) = delete;
+    MemCharge& operator=(const MemCharge&) = delete;
+    void add(size_t bytes) {
+        b_.charge(bytes);
+        bytes_ += bytes;
+    }
+    void give(size_t bytes) {
+        bytes = std::min(bytes, bytes_);
+        b_.refund(bytes);
+        bytes_ -= bytes;
+    }
+    size_t bytes() const { return bytes_; }
+
+private:
+    MemBudget& b_;
+    size_t bytes_ = 0;
+};
+
 // Page memory for the big arrays: zero-filled, untouched pages cost nothing, and from 2 MB on the
 // range is aligned for transparent huge pages and asks for them. Throws std::bad_alloc.
 void* AllocatePages(size_t bytes);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "generate.h"
 #include "helpers.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,28 @@ TEST(Hostile, DeepNestingAndManyElements) {
   b.project.Build();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_FALSE(b.view.errorPage.empty());
+}
+
+// A chain of 500 composites, each passing its event and condition ports through to one instance of the
+// next level, around one basic module whose output feeds its own input at the top: the signal and the
+// condition resolve through all levels and back.
+TEST(Hostile, DeeplyNestedModules) {
+  test::Bench b;
+  std::string file = bench::WriteNested(b.dir.path(), 500);
+  b.project.Load(file);
+  b.project.Build();
+  ASSERT_TRUE(b.project.IsBuilt()) << (b.view.errorPage.empty() ? "" : b.view.errorPage[0]);
+  const TNCES& flat = *b.project.FlatNet;
+  ASSERT_EQ(flat.Places().size(), 2u);
+  ASSERT_EQ(flat.Transitions().size(), 2u);
+  std::string path;
+  for (int i = 0; i < 500; ++i) path += "/i";
+  EXPECT_EQ(b.project.Root->GetPrefixP(2), path + "//p2");
+  TTransition* start = flat.Transitions()[0];
+  TTransition* finish = flat.Transitions()[1];
+  EXPECT_EQ(start->LinkNum[3], (std::vector<std::uint32_t>{2}));  // signalled by finish through every level
+  EXPECT_EQ(finish->LinkNum[5], (std::vector<std::uint32_t>{2}));  // reads work through every level
+  EXPECT_EQ(finish->InCapCond, (std::vector<std::uint32_t>{1}));
 }
 
 // Random byte mutations of a good module file (fixed seed): every outcome is an error entry or a

@@ -218,17 +218,26 @@ void TBlock::Make(ModelView::NodeId node, int& counter) {
     Built = true;
     return;
   }
+  // The composites being made are this one's ancestors: their files are kept in a set while they are
+  // made, so that the check below costs one look-up, not a walk up the whole chain.
+  std::string me = Canonical(FileName);
   if (!Net) {
     // A composite that contains itself, directly or further down, would be expanded without end.
-    std::string me = Canonical(FileName);
-    for (TBlock* a = ParentBlock; a; a = a->ParentBlock)
-      if (a->Composite && Canonical(a->FileName) == me) {
-        ctx_->ModelErrors.Append("Error", FileName, 0, Path(), TypeN, CompileError::CircularDataReference);
-        return;
-      }
+    if (ctx_->CompositesInMake.count(me)) {
+      ctx_->ModelErrors.Append("Error", FileName, 0, Path(), TypeN, CompileError::CircularDataReference);
+      return;
+    }
     CreateBody();
     if (!Net) Net = std::make_unique<TFBNet>(*ctx_, this);
   }
+  struct Leave {
+    std::unordered_set<std::string>& set;
+    const std::string& key;
+    bool added;
+    ~Leave() {
+      if (added) set.erase(key);
+    }
+  } leave{ctx_->CompositesInMake, me, ctx_->CompositesInMake.insert(me).second};
   if (ctx_->ModelErrors.empty()) {
     if (!Net->InputsOfAllAreConnected() && !ctx_->SystemModule)
       ctx_->SystemModule = AddSystemBlock(5, SystemModuleType(), "dummy", 0, 0);

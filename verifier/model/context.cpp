@@ -4,11 +4,21 @@
 #include <fstream>
 #include <system_error>
 
+#include "model/outfiles.h"
 #include "model/text.h"
 
 namespace fs = std::filesystem;
 
 namespace quvo::model {
+
+bool IsSafeFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -37,12 +47,19 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
+std::string LinesText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return text;
+}
+
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ModelException("Cannot create file " + path);
-  for (const auto& l : lines) out << l << "\r\n";
-  out.close();
-  if (!out) throw ModelException("I/O error writing file " + path);
+  OutputFiles out;
+  out.Stage(path, LinesText(lines));
+  out.Commit();
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -77,8 +94,8 @@ std::string ModelContext::SysModuleFile(const std::string& typeName) const {
 }
 
 std::string ModelContext::FindModuleFile(const std::string& t) const {
-  // A type name is a file name, never a path: one with a folder separator is found nowhere.
-  if (t.empty() || t.find('/') != std::string::npos || t.find('\0') != std::string::npos) return {};
+  // A type name is a file name, never a path: one that would leave the folder is found nowhere.
+  if (!IsSafeFileName(t)) return {};
   for (const char* ext : {".xml", ".fbt"})
     if (FileExists(ModuleFolder + t + ext)) return ModuleFolder + t + ext;
   for (const char* ext : {".xml", ".fbt"}) {

@@ -3,9 +3,11 @@
 // (or per test); nothing here is global.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/errors.h"
@@ -64,12 +66,22 @@ class ModelContext {
   TBlock* SystemModule = nullptr;
   int ModuleCounter = 0;
   std::uint32_t PlaceCounter = 0, TransCounter = 0;
+  // The files of the composites whose Make is running (the ancestors of the instance being made).
+  std::unordered_set<std::string> CompositesInMake;
+
+  // Test seam handed to the output files of Build (OutputFiles::Hook).
+  std::function<void(std::string_view step, const std::string& path)> OutputHook;
 
  private:
   ModelView* view_ = nullptr;
   ModelView nullView_;
   std::unordered_map<std::string, XmlDoc> docs_;
 };
+
+// A name that the library turns into a file name (a module type name, with an extension added) names a
+// file inside its folder: not empty, not "." or "..", without a path separator ("/" or "\\") and
+// without control characters.
+bool IsSafeFileName(std::string_view name);
 
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
@@ -78,8 +90,10 @@ std::string FolderOf(const std::string& path);
 // The path with its extension (the part from the last "." of its last component) removed.
 std::string WithoutExtension(const std::string& path);
 std::string FileNameOf(const std::string& path);
-// Writes the lines, each ended by CR LF (the line end of written files); raises ModelException naming
-// the file when it cannot be created or written.
+// The lines, each ended by CR LF (the line end of written files).
+std::string LinesText(const std::vector<std::string>& lines);
+// Writes the lines as one whole file (OutputFiles: a temporary file renamed into place); raises
+// ModelException naming the file when it cannot be created or written.
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);
 std::vector<std::string> ReadLines(const std::string& path);  // accepts LF and CR LF
 

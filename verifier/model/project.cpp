@@ -1,5 +1,6 @@
 #include "model/project.h"
 
+#include "model/outfiles.h"
 #include "model/translate.h"
 
 namespace quvo::model {
@@ -109,7 +110,15 @@ void Project::Build() {
   Root->TestEnv = false;
   try {
     bool hasInputs = !Root->Elem[kind::InstEventIn].empty() || !Root->Elem[kind::InstCondIn].empty();
-    if (!Root->Composite && hasInputs) {
+    bool safeName = IsSafeFileName(Root->TypeN);
+    if (!safeName) {
+      // The analyzer files are named after the top module's type: a name that is not a plain file name
+      // would write outside the analyzer folder, or over the model file itself.
+      std::string shown = Root->TypeN;
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      ctx.ModelErrors.Append("Error", ModelFile, 0, shown, "not a valid file name", CompileError::WrongModelDescription);
+    } else if (!Root->Composite && hasInputs) {
       auto inner = TBlock::Create(ctx, Root->FileName, 5, Root.get());
       inner->Name = "InstanceOf_" + inner->TypeN;
       Root->Composite = true;
@@ -122,7 +131,7 @@ void Project::Build() {
       ctx.SystemModule = Root->AddSystemBlock(5, Root->SystemModuleType(), "dummy", 0, 0);
     }
     int counter = 0;
-    Root->Make(Root->NodeInTree, counter);
+    if (safeName) Root->Make(Root->NodeInTree, counter);
     if (!Root->Built) {
       Discard();
       ctx.View().TreeClear();
@@ -163,6 +172,11 @@ void Project::Build() {
     }
     throw;
   }
+  // Every file of the Build is staged first and renamed into place together at the end, so that a
+  // failed or killed Build leaves the files of the previous one as they were.
+  OutputFiles out;
+  out.Hook = ctx.OutputHook;
+  bool analyzerFiles = false;
   if (ctx.Options.Make4TORV) {
     ctx.Status("Writing to" + Root->TypeN + ".pnt file");
     if (!DirExists(AnalyzerFolder())) {
@@ -170,39 +184,70 @@ void Project::Build() {
       ctx.Status("Directory for TORV does not exists.");
       return;
     }
-    WriteAnalyzerFiles();
+    StageAnalyzerFiles(out);
+    analyzerFiles = true;
   }
-  Opt.FillVariables(*FlatNet);
-  if (!RequestedVars.empty()) {
-    std::vector<std::string> lines = RequestedVars, gpn;
-    RequestedVars.clear();
-    FindAndMarkVariables(*Root, lines, Opt, gpn);
-    if (lines.empty()) {
-      GpnFile = WithoutExtension(ModelFile) + ".gpn";
-      WriteLines(GpnFile, gpn);
-    } else {
-      ctx.Status("Errors in the list of requested variables");
+  auto commit = [&] {
+    try {
+      out.Commit();
+    } catch (...) {
+      PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+      throw;
     }
+    if (analyzerFiles) {
+      ctx.View().ShowFile(PntFile);
+      ctx.Status("Ready");
+    }
+  };
+  bool varsMissing = false;
+  try {
+    Opt.FillVariables(*FlatNet);
+    if (!RequestedVars.empty()) {
+      std::vector<std::string> lines = RequestedVars, gpn;
+      RequestedVars.clear();
+      FindAndMarkVariables(*Root, lines, Opt, gpn);
+      if (lines.empty()) {
+        GpnFile = WithoutExtension(ModelFile) + ".gpn";
+        out.Stage(GpnFile, LinesText(gpn));
+      } else {
+        varsMissing = true;
+      }
+    }
+  } catch (...) {
+    // A file that could not be written discarded the whole set. Any other error (a variable list line
+    // that is no number) comes after the analyzer files, which stand as they would have without it.
+    if (out.empty()) {
+      PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+    } else {
+      GpnFile = "";
+      commit();
+    }
+    throw;
   }
+  commit();
+  if (varsMissing) ctx.Status("Errors in the list of requested variables");
   RequestedVars.clear();
   for (TBlock* b : Root->Instances()) Opt.AddToListOfModules(b->Name);
   ShowErrorsIfAny();
 }
 
-void Project::WriteAnalyzerFiles() {
+void Project::StageAnalyzerFiles(OutputFiles& out) {
   std::string folder = AnalyzerFolder();
-  PntFile = folder + Root->TypeN + ".pnt";
-  SavePntTo(*FlatNet, PntFile);
-  if (ctx.Options.ModelTimed) {
-    TmdFile = folder + Root->TypeN + ".tmd";
-    SaveTmdTo(*Root, TmdFile);
-    SynFile = folder + Root->TypeN + ".syn";
-    SaveSynTo(*FlatNet, SynFile);
+  try {
+    PntFile = folder + Root->TypeN + ".pnt";
+    out.Stage(PntFile, LinesText(PntLines(*FlatNet)));
+    if (ctx.Options.ModelTimed) {
+      TmdFile = folder + Root->TypeN + ".tmd";
+      out.Stage(TmdFile, LinesText(TmdLines(*Root)));
+      SynFile = folder + Root->TypeN + ".syn";
+      out.Stage(SynFile, LinesText(SynLines(*FlatNet)));
+    }
+    XmlFile = folder + Root->TypeN + ".xml";
+    out.Stage(XmlFile, FlatXmlText(*FlatNet));
+  } catch (...) {
+    PntFile = TmdFile = SynFile = XmlFile = "";
+    throw;
   }
-  ctx.View().ShowFile(PntFile);
-  XmlFile = folder + Root->TypeN + ".xml";
-  SaveFlatXml(*FlatNet, XmlFile);
-  ctx.Status("Ready");
 }
 
 }  // namespace quvo::model

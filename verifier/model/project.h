@@ -14,6 +14,8 @@
 
 namespace quvo::model {
 
+class OutputFiles;
+
 class Project {
  public:
   explicit Project(ModelContext& ctx);
@@ -22,7 +24,8 @@ class Project {
   // Load command (model part) for a module file. Raises ModelException for conversion, XML and syntax
   // errors (after showing the error lists when they are not empty).
   void Load(const std::string& file);
-  // Build command. Raises ModelException when an error ends it (the model is then loaded again, unbuilt).
+  // Build command. Raises ModelException when an error ends it (the model is then loaded again, unbuilt;
+  // after a file that cannot be written the model stays built and no file of this Build is written).
   void Build();
 
   bool Loaded() const { return Root != nullptr; }
@@ -42,7 +45,7 @@ class Project {
 
  private:
   void LoadSteps(const std::string& file);
-  void WriteAnalyzerFiles();
+  void StageAnalyzerFiles(OutputFiles& out);
   void ShowErrorsIfAny();
   void Discard();
 };

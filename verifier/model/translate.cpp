@@ -1,7 +1,10 @@
 #include "model/translate.h"
 
 #include <algorithm>
+#include <sstream>
 #include <unordered_map>
+
+#include "model/outfiles.h"
 
 namespace quvo::model {
 
@@ -76,13 +79,20 @@ void SavePntTo(const TNCES& flat, const std::string& file) { WriteLines(file, Pn
 void SaveTmdTo(const TBlock& root, const std::string& file) { WriteLines(file, TmdLines(root)); }
 void SaveSynTo(const TNCES& flat, const std::string& file) { WriteLines(file, SynLines(flat)); }
 
-void SaveFlatXml(const TNCES& flat, const std::string& file) {
+std::string FlatXmlText(const TNCES& flat) {
   pugi::xml_document doc;
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
   flat.SaveToXML(doc);
-  if (!doc.save_file(file.c_str(), "  ", pugi::format_default, pugi::encoding_utf8))
-    throw ModelException("Cannot create file " + file);
+  std::ostringstream text;
+  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  return text.str();
+}
+
+void SaveFlatXml(const TNCES& flat, const std::string& file) {
+  OutputFiles out;
+  out.Stage(file, FlatXmlText(flat));
+  out.Commit();
 }
 
 }  // namespace quvo::model

@@ -20,21 +20,7 @@ enum class SearchEnd { Complete, NoMemory, Stopped, NotInSearchOrder };
 
 // Bytes charged against the store's budget while the search runs, so that a search on a graph that
 // filled the machine ends as "not enough memory" instead of being killed.
-class Charge {
-public:
-    Charge(MemBudget& b, size_t bytes) : b_(b), bytes_(bytes) { b_.charge(bytes_); }
-    ~Charge() { b_.refund(bytes_); }
-    Charge(const Charge&) = delete;
-    Charge& operator=(const Charge&) = delete;
-    void add(size_t bytes) {
-        b_.charge(bytes);
-        bytes_ += bytes;
-    }
-
-private:
-    MemBudget& b_;
-    size_t bytes_;
-};
+using Charge = MemCharge;
 
 struct Unit {
     uint32_t State;
