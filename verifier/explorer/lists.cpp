@@ -1,6 +1,7 @@
 #include "explorer/lists.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -284,15 +285,35 @@ void BasicSmallList<T>::SaveToFile(const std::string& name) const {
 
 template <class T>
 void BasicSmallList<T>::ReadFromFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) throw ListFileError("Cannot open file " + name);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw ListFileError("Cannot read file " + name);
+  std::vector<unsigned char> b = ReadListFileBytes(name);
   try {
     FromBytes(b);
   } catch (const ListFileError& e) {
     throw ListFileError(name + ": " + e.what());
   }
+}
+
+std::vector<unsigned char> ReadListFileBytes(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(name, ec);
+  if (ec || !fs::exists(st)) throw ListFileError("Cannot open file " + name);
+  if (!fs::is_regular_file(st)) throw ListFileError(name + " is not a regular file");
+  std::uintmax_t size = fs::file_size(name, ec);
+  if (ec) throw ListFileError("Cannot read file " + name);
+  if (size > kMaxListFileBytes)
+    throw ListFileError(name + " is larger than " + std::to_string(kMaxListFileBytes) + " bytes");
+  std::ifstream f(name, std::ios::binary);
+  if (!f) throw ListFileError("Cannot open file " + name);
+  // Read no more than the size found (one byte more tells a file that grew past the bound meanwhile).
+  std::vector<unsigned char> b(static_cast<std::size_t>(size) + 1);
+  f.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  if (f.bad()) throw ListFileError("Cannot read file " + name);
+  std::size_t got = static_cast<std::size_t>(f.gcount());
+  if (got > kMaxListFileBytes)
+    throw ListFileError(name + " is larger than " + std::to_string(kMaxListFileBytes) + " bytes");
+  b.resize(got);
+  return b;
 }
 
 template class BasicSmallList<std::uint16_t>;

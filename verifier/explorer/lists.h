@@ -21,6 +21,13 @@ class ListFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The largest list or path file read (64 MiB: a path of 16 million states).
+inline constexpr std::uintmax_t kMaxListFileBytes = 64u << 20;
+
+// The bytes of a list or path file. Refuses (ListFileError) what is not a regular file — a device or a
+// pipe could be endless or block — and a file larger than kMaxListFileBytes.
+std::vector<unsigned char> ReadListFileBytes(const std::string& name);
+
 template <class T>
 class BasicSmallList {
  public:

@@ -87,6 +87,7 @@ class TStateInfo {
   TStateInfo* Suspect = nullptr;
   bool Compared = false;
   bool MarkingAssigned = false;
+  bool Expanded = false;  // the generator has computed the state's arcs
   std::uint64_t Hash = 0;  // hash of what EQ compares, kept by the graph store's index
 
   // InitMemory(S): S's lengths for M and Ages, a new empty PA.
