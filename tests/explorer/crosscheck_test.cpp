@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -31,7 +32,7 @@ struct Graph {
 };
 
 // The engine's state graph of a net file: markings over places 1..places.
-Graph EngineGraph(const std::string& pnt, std::size_t places, char mode, bool timed = false) {
+Graph EngineGraph(const std::string& pnt, std::size_t places, char mode, bool timed = false, bool priorities = true) {
   namespace fs = std::filesystem;
   Graph g;
   fs::path old = fs::current_path();
@@ -42,7 +43,7 @@ Graph EngineGraph(const std::string& pnt, std::size_t places, char mode, bool ti
     e.io.AutoFile = true;
     e.opts.FMOD = mode;
     e.opts.TIMED = timed;
-    e.opts.PRIORS = true;  // the native explorer always lets the highest priority win
+    e.opts.PRIORS = priorities;  // the native explorer lets the highest priority win unless told not to
     e.opts.UseGreedyness = false;
     e.io.SetDefault(fs::path(pnt).filename().string());
     e.io.StartSESSION();
@@ -67,9 +68,10 @@ Graph EngineGraph(const std::string& pnt, std::size_t places, char mode, bool ti
   return g;
 }
 
-Graph NativeGraph(test::Explored& x, int spontMode, bool timed = false) {
+Graph NativeGraph(test::Explored& x, int spontMode, bool timed = false, bool priorities = true) {
   ExploreOptions o;
   o.ModelTimed = timed;
+  o.Priorities = priorities;
   o.SpontMode = spontMode;
   TStateList& s = x.Generate(o);
   Graph g;
@@ -81,11 +83,11 @@ Graph NativeGraph(test::Explored& x, int spontMode, bool timed = false) {
   return g;
 }
 
-void ExpectSame(test::Explored& x, const std::string& what, bool timed = false) {
+void ExpectSame(test::Explored& x, const std::string& what, bool timed = false, bool priorities = true) {
   ASSERT_TRUE(x.built) << what;
   ASSERT_FALSE(x.project.PntFile.empty()) << what;
-  Graph native = NativeGraph(x, 0, timed);
-  Graph engine = EngineGraph(x.project.PntFile, x.ex.Generator()->PlaceCount(), 'S', timed);
+  Graph native = NativeGraph(x, 0, timed, priorities);
+  Graph engine = EngineGraph(x.project.PntFile, x.ex.Generator()->PlaceCount(), 'S', timed, priorities);
   ASSERT_GT(engine.states, 0u) << what << ": the engine built no graph";
   // Timed states also tell clocks and delays apart, which the two rules record differently.
   if (!timed) {
@@ -151,14 +153,16 @@ TEST(CrossCheckTest, MaximalStepsDifferByDesign) {
 
 
 // The module `recv`: a (one token) -> move -> b, and the event input go -> move.
-const char* const kRecv =
-    "<?xml version=\"1.0\"?>\n<FBType Name=\"recv\">\n<InterfaceList><EventInputs><Event Name=\"go\" LocNum=\"1\"/>"
-    "</EventInputs></InterfaceList>\n<SNS>\n"
-    "<place Name=\"a\" LocNum=\"1\" Mark=\"1\" Capacity=\"1\" Clock=\"0\"/>\n"
-    "<place Name=\"b\" LocNum=\"2\" Mark=\"0\" Capacity=\"1\" Clock=\"0\"/>\n"
-    "<trans Name=\"move\" LocNum=\"1\"/>\n"
-    "<arc StartPoint=\"a\" EndPoint=\"move\"/>\n<arc StartPoint=\"move\" EndPoint=\"b\"/>\n"
-    "<evarc StartPoint=\"go\" EndPoint=\"move\"/>\n</SNS>\n</FBType>\n";
+std::string Recv(const std::string& time = "") {
+  return "<?xml version=\"1.0\"?>\n<FBType Name=\"recv\">\n<InterfaceList><EventInputs><Event Name=\"go\" LocNum=\"1\"/>"
+         "</EventInputs></InterfaceList>\n<SNS>\n"
+         "<place Name=\"a\" LocNum=\"1\" Mark=\"1\" Capacity=\"1\" Clock=\"0\"/>\n"
+         "<place Name=\"b\" LocNum=\"2\" Mark=\"0\" Capacity=\"1\" Clock=\"0\"/>\n"
+         "<trans Name=\"move\" LocNum=\"1\"/>\n"
+         "<arc StartPoint=\"a\" EndPoint=\"move\"" + (time.empty() ? "" : " TimeValue=\"" + time + "\"") + "/>\n"
+         "<arc StartPoint=\"move\" EndPoint=\"b\"/>\n"
+         "<evarc StartPoint=\"go\" EndPoint=\"move\"/>\n</SNS>\n</FBType>\n";
+}
 const char* const kRecvTop =
     "<?xml version=\"1.0\"?>\n<FBType Name=\"top\">\n<ModuleNetwork>\n"
     "<ModuleInstance Name=\"r\" Type=\"recv\" x=\"0\" y=\"0\"/>\n</ModuleNetwork>\n</FBType>\n";
@@ -168,7 +172,7 @@ TEST(CrossCheckTest, EventsOfTheFreeEnvironmentFireTheirReceivers) {
   // fires together with it, so b is reached. Places: a, b of r, then the system module's cond, cond_off
   // and ev_ready; untimed, the four markings are a or b times cond or cond_off.
   for (bool alone : {false, true}) {
-    std::vector<std::pair<std::string, std::string>> files{{"recv.xml", kRecv}, {"top.xml", kRecvTop}};
+    std::vector<std::pair<std::string, std::string>> files{{"recv.xml", Recv()}, {"top.xml", kRecvTop}};
     test::Explored x(files, alone ? "recv.xml" : "top.xml", false);
     ASSERT_TRUE(x.built);
     TStateList& s = x.Generate(ExploreOptions{0, 0, false, false});
@@ -182,6 +186,21 @@ TEST(CrossCheckTest, EventsOfTheFreeEnvironmentFireTheirReceivers) {
     ExpectSame(x, alone ? "recv alone" : "recv in top");
     ExpectSame(x, alone ? "recv alone, timed" : "recv in top, timed", true);
   }
+}
+
+TEST(CrossCheckTest, ForcedTransitionsAfterADelayUseTheAdvancedClocks) {
+  // snd needs a delay of 2; move, which snd signals, may fire only while a's clock is at most 1. After
+  // the delay a's clock is 2: snd fires alone and b is never marked. Deciding move's enabledness
+  // before the delay (clock 0) would fire it with snd.
+  test::Explored x(test::Net().P("x", 1).P("y").P("a", 1).P("b").T("snd").T("move")
+                       .Arc("x", "snd", 1, "[2;-1]").Arc("snd", "y").Arc("a", "move", 1, "[0;1]").Arc("move", "b")
+                       .Ev("snd", "move").Xml(),
+                   true);
+  ASSERT_TRUE(x.built);
+  ExploreOptions o;
+  TStateList& s = x.Generate(o);
+  EXPECT_EQ(test::Markings(s), (std::vector<Marking>{{1, 0, 1, 0}, {0, 1, 1, 0}}));
+  ExpectSame(x, "snd and move, timed", true);
 }
 
 TEST(CrossCheckTest, FeaturesArbiterWaitsForTheOpenRequest) {
@@ -237,7 +256,8 @@ RandomModule MakeModule(std::mt19937& rng, const std::string& type, bool timed) 
            std::to_string(mark[i]) + "\" Capacity=\"0\" Clock=\"0\"/>\n";
   for (int i = 0; i < trans; ++i)
     net += "<trans Name=\"u" + std::to_string(i + 1) + "\" LocNum=\"" + std::to_string(i + 1) + "\" Type=\"" +
-           (pick(0, 1) ? "OR" : "AND") + "\"/>\n";
+           (pick(0, 1) ? "OR" : "AND") + "\"" + (pick(0, 2) == 0 ? " Priority=\"" + std::to_string(pick(1, 2)) + "\"" : "") +
+           "/>\n";
   auto q = [&] { return "q" + std::to_string(pick(1, places)); };
   auto u = [&] { return "u" + std::to_string(pick(1, trans)); };
   for (int i = 1; i <= trans; ++i) {
@@ -292,8 +312,16 @@ std::vector<std::pair<std::string, std::string>> MakeModel(std::mt19937& rng, bo
 }
 
 TEST(CrossCheckTest, RandomModelsWithOpenInputs) {
-  std::mt19937 rng(20261213);
-  for (int n = 0; n < 40; ++n) {
+  // Single steps, untimed and timed, with and without priorities: the explorer's --nopriorities
+  // against the analyzer's default. EXPLORER_CROSSCHECK_SEED and EXPLORER_CROSSCHECK_COUNT choose
+  // another seed and more models for a longer run.
+  auto knob = [](const char* name, unsigned long dflt) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtoul(v, nullptr, 10) : dflt;
+  };
+  std::mt19937 rng(static_cast<std::uint32_t>(knob("EXPLORER_CROSSCHECK_SEED", 2)));
+  const int count = static_cast<int>(knob("EXPLORER_CROSSCHECK_COUNT", 60));
+  for (int n = 0; n < count; ++n) {
     bool timed = n % 2 == 1;
     bool alone = false;
     auto files = MakeModel(rng, timed, alone);
@@ -301,6 +329,7 @@ TEST(CrossCheckTest, RandomModelsWithOpenInputs) {
     std::string what = "model " + std::to_string(n) + (timed ? " timed" : " untimed");
     ASSERT_TRUE(x.built) << what << "\n" << files.back().second;
     ExpectSame(x, what, timed);
+    ExpectSame(x, what + " without priorities", timed, false);
     if (HasFailure()) {
       for (const auto& [name, text] : files) ADD_FAILURE() << name << ":\n" << text;
       return;

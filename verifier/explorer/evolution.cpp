@@ -323,6 +323,9 @@ bool TEvolution::SearchDelay(const TStateInfo& s) {
     d += step;
     g.Init();
     sp.Init();
+    // Forced transitions fire after the delay too: whether they are enabled is decided under the
+    // advanced clocks, not those before the delay (an interval may open or close meanwhile).
+    ComputeEnForced(s, c);
     CollectEnabled(s, c, g, sp);
     if (!g.empty() || !sp.empty()) {
       TInc = static_cast<std::uint32_t>(std::min<std::uint64_t>(d, std::numeric_limits<std::uint32_t>::max()));
