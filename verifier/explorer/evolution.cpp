@@ -355,6 +355,7 @@ void TEvolution::Step(TStateList& store, TStateInfo* s) {
   } else if (Timed && SearchDelay(*s)) {
     ComposeSteps(s);
   }
+  if (s->Links) s->Links->shrink_to_fit();  // a state keeps its arcs for the life of the store
   s->SetDesc();
   store.MarkExpanded(s);
 }

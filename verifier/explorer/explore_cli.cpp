@@ -240,8 +240,27 @@ void RemoveStaleSideFiles(const model::Project& project, std::ostream& out) {
 
 model::QuvoCommand ExploreCommand() { return {"explore", kUsage, kHelp, RunExplore}; }
 
+namespace {
+int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
+            std::ostream& out, std::ostream& err);
+}  // namespace
+
 int RunExplore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
                std::ostream& out, std::ostream& err) {
+  // Memory can also run out outside the worker (building the model, writing files): a clean end with
+  // what was printed so far, never an abort.
+  try {
+    return Explore(args, startFolder, installedSysmod, out, err);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << "quvo: Memory exhausted!\n";
+    return static_cast<int>(model::CliExit::NotBuilt);
+  }
+}
+
+namespace {
+int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
+            std::ostream& out, std::ostream& err) {
   constexpr int kOk = static_cast<int>(model::CliExit::Built);
   constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
   Request r;
@@ -342,5 +361,7 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
   out.flush();
   return rc;
 }
+
+}  // namespace
 
 }  // namespace quvo::explorer

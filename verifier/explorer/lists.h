@@ -56,7 +56,9 @@ class BasicSmallList {
     swap(c);
     return *this;
   }
-  virtual ~BasicSmallList() = default;
+  // Not virtual: lists are held by value (one or more per state and arc), and no list is deleted through
+  // a pointer to its base; a vtable pointer would cost every list eight bytes.
+  ~BasicSmallList() = default;
 
   T Count = 0;    // elements in use
   T Total = 0;    // capacity

@@ -106,7 +106,7 @@ bool TStateInfo::EQ(const TStateInfo& s, bool timed) const {
 
 void TStateInfo::SetDesc() {
   if (!Links) return;
-  Desc.Init();
+  Desc = SmallListLong(static_cast<std::uint32_t>(Links->size()));
   for (const auto& l : *Links)
     if (l->Dest) Desc.Add(l->Dest->ID);
 }

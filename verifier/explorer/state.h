@@ -52,8 +52,8 @@ struct TRGLinkInfo {
   TStateInfo* Source = nullptr;
   TStateInfo* Dest = nullptr;  // nil while not known
   std::int32_t DestNum = 0;
+  std::int32_t Marking = 0;  // highlight in the graph view: 0, 1 or 2
   SmallList TrList;  // the step: 1-based transition numbers; empty when only time passed
-  std::int32_t Marking = 0;
   // Clock values of the target after the delay, before the step's resets; read by position (Count 0).
   SmallListLong ClkChg;
 };
