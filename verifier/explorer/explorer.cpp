@@ -182,7 +182,7 @@ int Explorer::RunGeneration(GenerationModes mode) {
     try {
       PostCheck(*store);
     } catch (const std::bad_alloc&) {
-      view_->Status(kMemoryExhausted);
+      if (rc == 1) view_->Status(kMemoryExhausted);  // said once
       rc = -1;
     }
     // A graph cut by the size limit is as incomplete as a stopped one: it has unexpanded states.
