@@ -1,10 +1,17 @@
 #include "engine/firing/BlockVec.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 namespace torv {
+
+size_t DefaultMemoryBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<size_t>(pages) * static_cast<size_t>(size) / 4 * 3;
+}
 
 namespace {
 

@@ -55,6 +55,11 @@ private:
     size_t bytes_ = 0;
 };
 
+// The budget of a state store: three quarters of the physical memory (0, no limit, when it cannot be
+// told). Beyond it a run ends as "Memory exhausted!" with a usable graph rather than being killed by
+// the operating system.
+size_t DefaultMemoryBudget();
+
 // Page memory for the big arrays: zero-filled, untouched pages cost nothing, and from 2 MB on the
 // range is aligned for transparent huge pages and asks for them. Throws std::bad_alloc.
 void* AllocatePages(size_t bytes);

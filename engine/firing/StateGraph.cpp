@@ -14,14 +14,6 @@ namespace torv {
 
 namespace {
 
-// The store may use most of the physical memory; beyond that a run ends as "Memory exhausted!"
-// with a usable graph rather than being killed by the operating system.
-size_t DefaultBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    return static_cast<size_t>(pages) * static_cast<size_t>(size) / 4 * 3;
-}
-
 constexpr uint32_t NoDepthLimit = 4294901760u;
 
 struct Frame {
@@ -269,7 +261,7 @@ void Generator::run() {
 
 } // namespace
 
-StateSpace::StateSpace(Engine& e) : budget(DefaultBudget()), store(budget), fire(e, store.Steps) {
+StateSpace::StateSpace(Engine& e) : budget(DefaultMemoryBudget()), store(budget), fire(e, store.Steps) {
     AttachStubborn(e, *this); // a request made before the net was read stays in force
 }
 

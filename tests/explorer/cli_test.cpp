@@ -2,7 +2,11 @@
 // and `quvo build` and `--help` with the command added.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "explorer/explore_cli.h"
@@ -99,6 +103,108 @@ TEST(ExploreCliTest, UsageAndFailures) {
   EXPECT_NE(c.out.str().find("quvo build MODEL"), std::string::npos);
   EXPECT_EQ(c.Run({"build", "pickplace.xml"}), 0);
   EXPECT_TRUE(c.Printed("Ready"));
+}
+
+TEST(ExploreCliTest, ResumeGoesOnUntilEveryStateIsExpanded) {
+  // a -> t1 -> b, a -> t2 -> c, c -> t3 -> d, one token on a: state 1 satisfies p1; the resume must
+  // expand c (state 3) and find d (state 4); only then is the store complete.
+  Cli c;
+  c.dir.Write("abcd.xml", test::Net().P("a", 1).P("b").P("c").P("d").T("t1").T("t2").T("t3")
+                              .Arc("a", "t1").Arc("t1", "b").Arc("a", "t2").Arc("t2", "c").Arc("c", "t3").Arc("t3", "d")
+                              .Xml("abcd"));
+  ASSERT_EQ(c.Run({"explore", "abcd.xml", "--untimed", "--on-the-fly", "p1 ! p4", "--resume", "1", "--find", "p4",
+                   "--listing", "g.arc"}),
+            0)
+      << c.err.str();
+  EXPECT_EQ(Starting(c.out.str(), "Found states: "),
+            (std::vector<std::string>{"Found states: 1", "Found states: 4", "Found states: 4"}));
+  EXPECT_EQ(Starting(c.out.str(), "RG1: "),
+            (std::vector<std::string>{"RG1: 3 states, 2 arcs (incomplete)", "RG1: 4 states, 3 arcs"}));
+  EXPECT_FALSE(c.Printed("No state found"));
+  auto listing = test::Lines(c.dir.Read("g.arc"));
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), "Deadlock"), 2);  // b and d only
+}
+
+TEST(ExploreCliTest, OptionsInForceAndPriorities) {
+  Cli c;
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--untimed", "--nopriorities", "--spont", "maximal"}), 0) << c.err.str();
+  auto lines = test::Lines(c.out.str());
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Options in force:");
+  EXPECT_EQ(lines[1], "  timed: no");
+  EXPECT_EQ(lines[2].rfind("  firing mode: maximal", 0), 0u);
+  EXPECT_EQ(lines[3], "  priorities: off");
+  EXPECT_EQ(lines[4].rfind("  greediness: ", 0), 0u);
+  EXPECT_EQ(lines[5].rfind("  synchronisation sets: ", 0), 0u);
+  EXPECT_EQ(lines[6], "  reductions: none");
+  // With priorities the untimed pick-and-place model has 4 states (the switch to manual suppresses all
+  // else); without them, single steps reach the 58 states the analyzer finds under its default.
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--untimed", "--nopriorities"}), 0);
+  EXPECT_EQ(Starting(c.out.str(), "RG1: 58 states, ").size(), 1u) << c.out.str();
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--untimed"}), 0);
+  EXPECT_TRUE(c.Printed("  priorities: on (a higher priority suppresses lower ones)"));
+  EXPECT_EQ(Starting(c.out.str(), "RG1: 4 states").size(), 1u);
+}
+
+TEST(ExploreCliTest, UntimedRunLeavesNoStaleArcTimes) {
+  Cli c;
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml"}), 0);
+  ASSERT_TRUE(fs::exists(c.dir.path() + "/torv/pickplace.tmd"));
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--untimed"}), 0);
+  EXPECT_TRUE(fs::exists(c.dir.path() + "/torv/pickplace.pnt"));
+  EXPECT_FALSE(fs::exists(c.dir.path() + "/torv/pickplace.tmd"));
+  EXPECT_FALSE(fs::exists(c.dir.path() + "/torv/pickplace.syn"));
+  // A timed run writes them again.
+  ASSERT_EQ(c.Run({"explore", "pickplace.xml"}), 0);
+  EXPECT_TRUE(fs::exists(c.dir.path() + "/torv/pickplace.tmd"));
+}
+
+TEST(ExploreCliTest, InvalidPredicatesAreErrors) {
+  Cli c;
+  for (std::string pred : {"P1", "p99", "p1 AND", "p", "~(p1 * p2)"}) {
+    for (const char* opt : {"--find", "--on-the-fly"}) {
+      EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--untimed", opt, pred}), 1) << opt << " " << pred;
+      EXPECT_EQ(c.err.str().rfind("quvo: invalid predicate \"" + pred + "\": ", 0), 0u) << c.err.str();
+      EXPECT_FALSE(c.Printed("No state found")) << opt << " " << pred;
+    }
+  }
+  EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--untimed", "--find", "p1 AND p2"}), 0) << c.err.str();
+}
+
+TEST(ExploreCliTest, LoadPathRefusesWhatIsNotABoundedRegularFile) {
+  Cli c;
+  fs::create_directories(c.dir.path() + "/adir");
+  {
+    std::ofstream big(c.dir.path() + "/big.pth", std::ios::binary);
+    big.seekp(static_cast<std::streamoff>(kMaxListFileBytes));
+    big.put('\0');  // one byte beyond the bound (sparse)
+  }
+  ASSERT_EQ(::mkfifo((c.dir.path() + "/fifo.pth").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    const char* says;
+  } cases[] = {{"adir", "is not a regular file"}, {"fifo.pth", "is not a regular file"},
+               {"big.pth", "is larger than 67108864 bytes"}, {"/dev/zero", "is not a regular file"}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--untimed", "--load-path", k.file}), 1) << k.file;
+    EXPECT_NE(c.out.str().find(k.says), std::string::npos) << k.file << "\n" << c.out.str();
+  }
+}
+
+TEST(ExploreCliTest, MemoryExhaustedEndsTheRunCleanly) {
+  // A store budget of 64 KB: the run ends with the message, the graph is kept and marked incomplete,
+  // and the exit status says the run did not finish.
+  Cli c;
+  EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--nopriorities", "--memory-limit", "64", "--find", "p1"}), 1);
+  EXPECT_TRUE(c.Printed(kMemoryExhausted)) << c.out.str();
+  std::string rg = Starting(c.out.str(), "RG1: ").at(0);
+  EXPECT_NE(rg.find("(incomplete)"), std::string::npos) << rg;
+  EXPECT_GT(std::stoul(rg.substr(5)), 1u);
+  EXPECT_FALSE(Starting(c.out.str(), "Found states: ").empty());
+  // The same under a depth-first search on the fly.
+  EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--nopriorities", "--memory-limit", "64", "--on-the-fly", "p1 AND p2"}), 1);
+  EXPECT_TRUE(c.Printed(kMemoryExhausted)) << c.out.str();
+  EXPECT_NE(Starting(c.out.str(), "RG1: ").at(0).find("(incomplete)"), std::string::npos);
 }
 
 }  // namespace

@@ -94,6 +94,14 @@ Explored::Explored(const std::string& exampleFolder, const std::string& model, b
   Open(dir.path() + "/" + model, timed);
 }
 
+Explored::Explored(const std::vector<std::pair<std::string, std::string>>& files, const std::string& model, bool timed)
+    : ctx(dir.path(), &mview), project(ctx), ex(&view) {
+  dir.MakeStartFolder(EXPLORER_SOURCE_ROOT);
+  ctx.Options.ModelTimed = timed;
+  for (const auto& [name, text] : files) dir.Write(name, text);
+  Open(dir.path() + "/" + model, timed);
+}
+
 void Explored::Open(const std::string& file, bool timed) {
   project.Load(file);
   project.Build();

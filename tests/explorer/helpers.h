@@ -60,6 +60,8 @@ struct Explored {
   explicit Explored(const std::string& xml, bool timed = true);
   // A model folder copied from examples/ and built from `model`.
   Explored(const std::string& exampleFolder, const std::string& model, bool timed);
+  // Module files (name, text) written into the scratch folder; `model` is loaded and built.
+  Explored(const std::vector<std::pair<std::string, std::string>>& files, const std::string& model, bool timed);
   ScratchDir dir;
   model::ModelView mview;
   model::ModelContext ctx;

@@ -2,6 +2,9 @@
 // complete store, the search on the fly with resumption, and the search thread's messages.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "explorer/predicate.h"
 #include "helpers.h"
 
@@ -133,6 +136,108 @@ TEST(SearchTest, OnTheFlyAndResume) {
   ASSERT_TRUE(e.ex.StartSearch("p2", SearchCommand::CheckOnTheFly));
   e.ex.Wait();
   EXPECT_EQ(e.view.boxList, std::vector<std::uint32_t>{2});
+}
+
+TEST(SearchTest, ResumesGoOnWhereTheSearchStopped) {
+  // a -> t1 -> b, a -> t2 -> c, c -> t3 -> d with one token on a.
+  std::string xml = Net().P("a", 1).P("b").P("c").P("d").T("t1").T("t2").T("t3")
+                        .Arc("a", "t1").Arc("t1", "b").Arc("a", "t2").Arc("t2", "c").Arc("c", "t3").Arc("t3", "d").Xml();
+  {
+    // p1 holds in state 1; the resume must still reach d (state 4) through c.
+    Explored e(xml, false);
+    ASSERT_TRUE(e.ex.StartSearch("p1 ! p4", SearchCommand::CheckOnTheFly));
+    e.ex.Wait();
+    EXPECT_EQ(e.view.boxList, std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(e.ex.Store(1)->Incomplete);
+    ASSERT_TRUE(e.ex.StartSearch("p1 ! p4", SearchCommand::Resume));
+    e.ex.Wait();
+    EXPECT_EQ(e.view.boxList, std::vector<std::uint32_t>{4});
+    EXPECT_FALSE(e.ex.Store(1)->Incomplete);
+    EXPECT_EQ(e.ex.Store(1)->Count(), 4u);
+    ASSERT_TRUE(e.ex.StartSearch("p4", SearchCommand::FindInRG));
+    e.ex.Wait();
+    EXPECT_EQ(e.view.boxList, std::vector<std::uint32_t>{4});
+  }
+  {
+    // The first resume finds b (state 2) with c (state 3) not expanded yet: still incomplete. The
+    // second goes on with c, finds nothing more, and only then is the store complete.
+    Explored e(xml, false);
+    e.ex.StartSearch("p1 ! p2", SearchCommand::CheckOnTheFly);
+    e.ex.Wait();
+    e.ex.StartSearch("p1 ! p2", SearchCommand::Resume);
+    e.ex.Wait();
+    EXPECT_EQ(e.view.boxList, std::vector<std::uint32_t>{2});
+    EXPECT_TRUE(e.ex.Store(1)->Incomplete);
+    e.view.status.clear();
+    e.ex.StartSearch("p1 ! p2", SearchCommand::Resume);
+    e.ex.Wait();
+    EXPECT_TRUE(e.view.Said("No state found"));
+    EXPECT_FALSE(e.ex.Store(1)->Incomplete);
+    ASSERT_EQ(e.ex.Store(1)->Count(), 4u);
+    EXPECT_EQ(test::Steps(*e.ex.Store(1)->State(3)), std::vector<std::string>{"{3}"});
+  }
+}
+
+TEST(SearchTest, RandomResumesFindEveryStateAndCompleteTheStore) {
+  // Reference: the breadth-first whole graph of the same net. Searching on the fly and resuming until
+  // nothing more is found must report every marking that satisfies the predicate, report no other, and
+  // leave a store that calls itself complete only when it holds every marking of the whole graph.
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 60; ++n) {
+    int places = pick(3, 5), trans = pick(2, 5);
+    Net net;
+    std::vector<int> mark(places, 0);
+    for (int k = pick(1, 2); k > 0; --k) ++mark[pick(0, places - 1)];
+    for (int i = 0; i < places; ++i) net.P("p" + std::to_string(i + 1), mark[i]);
+    for (int i = 0; i < trans; ++i) net.T("t" + std::to_string(i + 1));
+    for (int i = 0; i < trans; ++i) {
+      std::string t = "t" + std::to_string(i + 1);
+      net.Arc("p" + std::to_string(pick(1, places)), t).Arc(t, "p" + std::to_string(pick(1, places)));
+    }
+    int a = pick(1, places), b = pick(1, places);
+    std::string pred = "p" + std::to_string(a) + (pick(0, 1) ? " ! " : " & ~") + "p" + std::to_string(b);
+    auto holds = [&](const std::vector<std::uint32_t>& m) {
+      bool x = m[a - 1] != 0, y = m[b - 1] != 0;
+      return pred.find('!') != std::string::npos ? (x || y) : (x && !y);
+    };
+    std::string what = "net " + std::to_string(n) + " " + pred;
+    Explored whole(net.Xml(), false);
+    ExploreOptions o;
+    o.ModelTimed = false;
+    auto all = test::Markings(whole.Generate(o));
+    std::set<std::vector<std::uint32_t>> reachable(all.begin(), all.end()), satisfying;
+    for (const auto& m : reachable)
+      if (holds(m)) satisfying.insert(m);
+
+    Explored e(net.Xml(), false);
+    std::set<std::vector<std::uint32_t>> found;
+    SearchCommand cmd = SearchCommand::CheckOnTheFly;
+    for (int round = 0; round < 200; ++round) {
+      e.view.boxList.clear();
+      e.view.status.clear();
+      ASSERT_TRUE(e.ex.StartSearch(pred, cmd)) << what;
+      e.ex.Wait();
+      cmd = SearchCommand::Resume;
+      TStateList& s = *e.ex.Store(1);
+      if (!e.view.Said("No state found")) {
+        ASSERT_EQ(e.view.boxList.size(), 1u) << what;
+        const TStateInfo* f = s.State(e.view.boxList[0]);
+        ASSERT_NE(f, nullptr) << what;
+        EXPECT_TRUE(holds(f->M)) << what;
+        found.insert(f->M);
+      }
+      if (!s.Incomplete) {
+        // Complete: the next search would look through the store instead of resuming.
+        auto got = test::Markings(s);
+        EXPECT_EQ(std::set<std::vector<std::uint32_t>>(got.begin(), got.end()), reachable) << what;
+        break;
+      }
+      ASSERT_FALSE(e.view.Said("No state found")) << what << ": nothing more found, yet incomplete";
+    }
+    EXPECT_FALSE(e.ex.Store(1)->Incomplete) << what;
+    EXPECT_EQ(found, satisfying) << what;
+  }
 }
 
 TEST(SearchTest, OneStateStoreAndNoStore) {

@@ -154,7 +154,7 @@ TEST(PackedLogicTest, WordsAndBits) {
   EXPECT_EQ(b.Num32, 2);
   b.SetPL(32, 1);
   EXPECT_EQ(b.GetPL(32), 1u);
-  EXPECT_EQ(b.A[1], 1u);
+  EXPECT_EQ(b.Words()[1], 1u);
   b.Invert(32);
   EXPECT_EQ(b.GetPL(32), 0u);
   b.Invert(0);
@@ -162,6 +162,22 @@ TEST(PackedLogicTest, WordsAndBits) {
   EXPECT_TRUE(c.Equiv(b));
   c.SetPL(0, 0);
   EXPECT_FALSE(c.Equiv(b));
+  // Beyond two words the bits live in a block of their own: copies and moves keep them apart.
+  PackedLogic big;
+  big.Make(100);
+  EXPECT_EQ(big.Num32, 4);
+  big.SetPL(99, 1);
+  PackedLogic copy = big;
+  copy.SetPL(3, 1);
+  EXPECT_FALSE(copy.Equiv(big));
+  copy.SetPL(3, 0);
+  EXPECT_TRUE(copy.Equiv(big));
+  PackedLogic moved = std::move(copy);
+  EXPECT_EQ(moved.GetPL(99), 1u);
+  EXPECT_TRUE(moved.Equiv(big));
+  b = big;
+  EXPECT_EQ(b.GetPL(99), 1u);
+  EXPECT_EQ(b.Num32, 4);
 }
 
 TStateInfo State(std::vector<std::uint32_t> m, std::vector<std::uint32_t> ages, std::uint32_t delay = 0) {

@@ -92,11 +92,36 @@ void TEvolutionLite::PrepareToCheck() {
     pairs(t->LinkNum[1], t->InCapacity, d.consume, false);
     pairs(t->LinkNum[2], t->OutCapacity, d.produce, false);
     pairs(t->LinkNum[5], t->InCapCond, d.cond, true);
+    // Senders and receivers as sets: a sender reached through two paths signals once.
+    auto addOnce = [](std::vector<std::uint32_t>& v, std::uint32_t x) {
+      if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+    };
     for (std::uint32_t n : t->LinkNum[3])
-      if (transIndex(n, idx)) d.evSources.push_back(idx);
+      if (transIndex(n, idx)) addOnce(d.evSources, idx);
     for (std::uint32_t n : t->LinkNum[4])
-      if (transIndex(n, idx)) d.evTargets.push_back(idx);
-    if (!t->Links[3].empty())
+      if (transIndex(n, idx)) addOnce(d.evTargets, idx);
+  }
+  // The signal relation is the receivers' lists of senders, as the analyzer's net file has it. An event
+  // input resolved to a sender outside its module (the system module's event source standing for the
+  // free environment, or a module output reached through connections) is listed only on the receiver:
+  // each sender's receivers are made the inverse of the senders' lists (the listed order first), so that
+  // the forced part of a step finds them. A transition is forced when it has a sender.
+  for (std::size_t i = 0; i < trans_.size(); ++i) {
+    auto& targets = trans_[i].evTargets;
+    targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                 [&](std::uint32_t u) {
+                                   const auto& src = trans_[u].evSources;
+                                   return std::find(src.begin(), src.end(), i) == src.end();
+                                 }),
+                  targets.end());
+  }
+  for (std::size_t i = 0; i < trans_.size(); ++i)
+    for (std::uint32_t src : trans_[i].evSources) {
+      auto& targets = trans_[src].evTargets;
+      if (std::find(targets.begin(), targets.end(), i) == targets.end()) targets.push_back(static_cast<std::uint32_t>(i));
+    }
+  for (std::size_t i = 0; i < trans_.size(); ++i) {
+    if (!trans_[i].evSources.empty())
       ForcedTr.Add(static_cast<std::uint16_t>(i));
     else
       IndepTr.Add(static_cast<std::uint16_t>(i));
@@ -138,6 +163,7 @@ TEvolution::TEvolution(const model::TNCES& flat, ExplorerView* view, RunFlags* f
 TEvolution::~TEvolution() = default;
 
 TStateList& TEvolution::NewStore(int number) {
+  DropSearch();  // the kept search walks the store it was made in
   auto store = std::make_unique<TStateList>(this, number, FaceForm);
   RG = store.get();
   (number == 2 ? RG2 : RG1) = std::move(store);
@@ -153,10 +179,10 @@ void TEvolution::Init(bool timed) {
   TrInEventsInfo.assign(n, 0);
   TrInEvents.assign(n, 0);
   TrInEvents1.assign(n, 0);
-  auto trs = Transitions();
   for (std::size_t i = 0; i < n; ++i) {
     TrAndMode[i] = trans_[i].mode == TrModes::AND_;
-    TrInEventsInfo[i] = static_cast<std::int32_t>(trs[i]->Links[3].size());
+    // The senders that must all fire with an AND_ transition: each distinct one counts once.
+    TrInEventsInfo[i] = static_cast<std::int32_t>(trans_[i].evSources.size());
   }
   stamp_.assign(n * 4 + places_ + 8, 0);
   stampNow_ = 0;
@@ -164,6 +190,7 @@ void TEvolution::Init(bool timed) {
   GreedyFiringMode = 0;
   SpontFiringMode = 0;
   LimitCut = false;
+  DropSearch();
   if (!HeadS) SetHeadState();
   if (!RG) NewStore(1);
   RG->Init(*HeadS, Timed);
@@ -261,6 +288,7 @@ void TEvolution::CollectEnabled(const TStateInfo& s, const std::vector<std::uint
   }
   MaxPr = 0;
   for (std::uint16_t x : spont) MaxPr = std::max<std::uint16_t>(MaxPr, trans_[x - 1].priority);
+  if (!UsePriorities) return;
   std::uint16_t k = 0;
   for (std::size_t i = 0; i < spont.Count; ++i)
     if (trans_[spont[i] - 1].priority >= MaxPr) spont.Set(k++, spont[i]);
@@ -295,6 +323,9 @@ bool TEvolution::SearchDelay(const TStateInfo& s) {
     d += step;
     g.Init();
     sp.Init();
+    // Forced transitions fire after the delay too: whether they are enabled is decided under the
+    // advanced clocks, not those before the delay (an interval may open or close meanwhile).
+    ComputeEnForced(s, c);
     CollectEnabled(s, c, g, sp);
     if (!g.empty() || !sp.empty()) {
       TInc = static_cast<std::uint32_t>(std::min<std::uint64_t>(d, std::numeric_limits<std::uint32_t>::max()));
@@ -324,7 +355,9 @@ void TEvolution::Step(TStateList& store, TStateInfo* s) {
   } else if (Timed && SearchDelay(*s)) {
     ComposeSteps(s);
   }
+  if (s->Links) s->Links->shrink_to_fit();  // a state keeps its arcs for the life of the store
   s->SetDesc();
+  store.MarkExpanded(s);
 }
 
 void TEvolution::LinearStep(TStateList& store) {

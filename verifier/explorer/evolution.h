@@ -70,6 +70,7 @@ class TEvolutionLite : public model::TNCES {
   std::vector<std::uint8_t> EnForcedTr;
   std::int32_t GreedyFiringMode = 0;  // 0 "All greedy", 1 "Combinations"
   std::int32_t SpontFiringMode = 0;   // 0 "Single", 1 "Combinations", 2 "Maximal"
+  bool UsePriorities = true;          // only the highest priority among spontaneous candidates fires
   std::int32_t GreedyNum = 0;
   SmallList Stp[4];  // [1] greedy, [2] spontaneous, [3] forced part of the step being composed
   SmallList Spont, Greedy, OrigPlWDef, ForcedTr, PlacesWithTimer, IndepTr, CurGreedy, CurSpont;
@@ -131,8 +132,13 @@ class TEvolution : public TEvolutionLite {
   bool LimitAllows() const;
   bool StopRequested() const;
   // Depth-first search from S for a state that satisfies a compiled predicate; its number goes to res.
-  void RGOnTheFly(TStateInfo* s, const std::string& rpn, SmallListLong& res);
-  bool RGFindFirst(TStateInfo* s, const TOPZStack& predicate, TStateInfo*& found);
+  // With `resume`, the search of the last run in the same store goes on where it stopped (after the state
+  // found last); without a kept search a resume starts from S.
+  void RGOnTheFly(TStateInfo* s, const std::string& rpn, SmallListLong& res, bool resume = false);
+  bool RGFindFirst(TStateInfo* s, const TOPZStack& predicate, TStateInfo*& found, bool resume = false);
+  // The kept search can go on (a resume continues it rather than starting from a state).
+  bool SearchKept() const { return searchStore_ != nullptr && searchStore_ == RG; }
+  void DropSearch();
   // Markings and clocks of states read without them, from V along the arcs.
   void AssignMarking(TStateInfo* v);
   void NullIOs();
@@ -174,6 +180,15 @@ class TEvolution : public TEvolutionLite {
   std::size_t firstNewState_ = 0;  // states from this position on were created by the current expansion
   std::size_t firstNewArc_ = 0;    // arcs of the expanded state from this position on are new
   RunFlags ownFlags_;
+  // The depth-first search of the last on-the-fly run: a frame per state on the current path with its
+  // successors not entered yet, and the successors of the state found last (entered on a resume).
+  struct SearchFrame {
+    std::vector<TStateInfo*> list;
+    std::size_t next = 0;
+  };
+  std::vector<SearchFrame> searchStack_;
+  SearchFrame foundFrame_;
+  TStateList* searchStore_ = nullptr;
   std::uint32_t NextStamp();
 };
 

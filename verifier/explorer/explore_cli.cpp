@@ -1,5 +1,7 @@
 #include "explorer/explore_cli.h"
 
+#include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -19,10 +21,17 @@ const char* const kHelp =
     "                Builds MODEL as \"build\" does, then generates its reachability graph with the\n"
     "                native explorer (breadth-first; store #1) and prints the messages of the run and\n"
     "                of its post-check: the states and arcs, \"Deadlocks: ...\" or \"States: N\", and the\n"
-    "                maximum-marking message.\n"
+    "                maximum-marking message. The output starts with the options in force.\n"
     "                --spont single|combinations|maximal   \"Spont Mode\" (default single)\n"
     "                --greedy all|combinations             \"Greedy Mode\" (default all)\n"
-    "                --untimed                             \"Model Timed\" cleared (default set)\n"
+    "                --untimed                             \"Model Timed\" cleared (default set); the\n"
+    "                                                      model's TYPE.tmd and TYPE.syn of an earlier\n"
+    "                                                      timed build are removed with the new TYPE.pnt\n"
+    "                --nopriorities                        priorities ignored (default: a higher\n"
+    "                                                      priority suppresses lower ones)\n"
+    "                --memory-limit KB                     memory of the graph store (default: three\n"
+    "                                                      quarters of the physical memory); beyond it\n"
+    "                                                      \"Memory exhausted!\", the graph incomplete\n"
     "                --recursive                           \"Recursive Model Checking\" (depth-first)\n"
     "                --limit N                             size limit of the graph (states)\n"
     "                --deadlock                            \"Find ->|\": depth-first, ends at the first\n"
@@ -35,11 +44,12 @@ const char* const kHelp =
     "                --path FROM TO [--via S1,S2,...]      shortest path through the states in order\n"
     "                --path-report FILE                    \"Save path\" (all places, or those of\n"
     "                                                      MODEL.var, as rows)\n"
-    "                --load-path FILE                      reads a path (report or binary) and prints it\n"
+    "                --load-path FILE                      reads a path (report or binary) and prints it;\n"
+    "                                                      a regular file of at most 64 MiB\n"
     "                --all-paths FROM TO [--max-paths N] [--below-states N | --below-time N]\n"
     "                PRED: places p1, transitions t1, qualified names (inst.inst.place), AND & * OR !\n"
     "                + NOT ~ and parentheses. Exit status as for build; 1 also when a file cannot be\n"
-    "                written or read.\n";
+    "                written or read, a predicate is invalid, or memory ran out.\n";
 
 // The windowless "main window": messages as lines, the state box printed after each run.
 class CliExplorerView : public ExplorerView {
@@ -57,6 +67,10 @@ class CliExplorerView : public ExplorerView {
     std::lock_guard<std::mutex> g(mu_);
     boxList_ = e;
   }
+  void RunEnded(RunKind, int result) override {
+    if (result != 1) failed_ = true;
+  }
+  bool Failed() const { return failed_; }
   void PrintStateBox() {
     std::lock_guard<std::mutex> g(mu_);
     if (boxText_.empty()) return;
@@ -76,6 +90,7 @@ class CliExplorerView : public ExplorerView {
   std::mutex mu_;
   std::string boxText_;
   std::vector<std::uint32_t> boxList_;
+  std::atomic<bool> failed_{false};
 };
 
 bool ParseCount(const std::string& s, std::uint32_t& v) {
@@ -125,6 +140,12 @@ std::string Parse(const std::vector<std::string>& a, Request& r) {
       else return "--greedy takes all or combinations";
     } else if (o == "--untimed") {
       r.opt.ModelTimed = false;
+    } else if (o == "--nopriorities") {
+      r.opt.Priorities = false;
+    } else if (o == "--memory-limit") {
+      std::uint32_t kb = 0;
+      if (!count(kb, true)) return "--memory-limit takes a positive number of kilobytes";
+      r.opt.MemoryLimit = std::size_t{kb} * 1024;
     } else if (o == "--recursive") {
       r.opt.RecursiveMC = true;
     } else if (o == "--limit" && need(i, 1)) {
@@ -182,12 +203,64 @@ std::string Parse(const std::vector<std::string>& a, Request& r) {
   return "";
 }
 
+// The options in force, in one block, so that a reader of the output knows which rules made the graph.
+void PrintOptions(const Request& r, std::ostream& out) {
+  static const char* const kSpont[] = {"single (one spontaneous transition per step)",
+                                       "combinations (every subset of the spontaneous transitions)",
+                                       "maximal (all spontaneous transitions together)"};
+  out << "Options in force:\n";
+  out << "  timed: " << (r.opt.ModelTimed ? "yes (arc time intervals and clocks)" : "no") << "\n";
+  out << "  firing mode: " << kSpont[r.opt.SpontMode] << "\n";
+  out << "  priorities: " << (r.opt.Priorities ? "on (a higher priority suppresses lower ones)" : "off") << "\n";
+  out << "  greediness: " << (r.opt.GreedyMode == 0 ? "all enabled greedy transitions fire together"
+                                                      : "combinations (every subset of the greedy transitions)")
+      << "\n";
+  out << "  synchronisation sets: none (SYNC transitions fire only with an enabled event target)\n";
+  out << "  reductions: none\n";
+  out << "  search: "
+      << (r.deadlock || r.onTheFly || r.opt.RecursiveMC ? "depth-first" : "breadth-first")
+      << "; size limit: " << (r.limit ? *r.limit + " states" : std::string("none")) << "\n";
+}
+
+// An untimed build writes the net file only: side files of an earlier timed build would pair the new
+// net with old arc times (a later timed analysis would read them), so they go.
+void RemoveStaleSideFiles(const model::Project& project, std::ostream& out) {
+  if (project.PntFile.empty()) return;
+  std::string base = model::WithoutExtension(project.PntFile);
+  for (const char* ext : {".tmd", ".syn"}) {
+    std::error_code ec;
+    std::string f = base + ext;
+    if (!std::filesystem::is_regular_file(f, ec)) continue;
+    if (std::filesystem::remove(f, ec))
+      out << "Removed " << f << " of an earlier timed build\n";
+  }
+}
+
 }  // namespace
 
 model::QuvoCommand ExploreCommand() { return {"explore", kUsage, kHelp, RunExplore}; }
 
+namespace {
+int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
+            std::ostream& out, std::ostream& err);
+}  // namespace
+
 int RunExplore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
                std::ostream& out, std::ostream& err) {
+  // Memory can also run out outside the worker (building the model, writing files): a clean end with
+  // what was printed so far, never an abort.
+  try {
+    return Explore(args, startFolder, installedSysmod, out, err);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << "quvo: Memory exhausted!\n";
+    return static_cast<int>(model::CliExit::NotBuilt);
+  }
+}
+
+namespace {
+int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
+            std::ostream& out, std::ostream& err) {
   constexpr int kOk = static_cast<int>(model::CliExit::Built);
   constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
   Request r;
@@ -199,6 +272,7 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
   // Files are named relative to the start folder, as the model is.
   for (std::string* f : {&r.listing, &r.tulip, &r.aisee, &r.pathReport, &r.loadPath})
     if (!f->empty() && (*f)[0] != '/') *f = startFolder + "/" + *f;
+  PrintOptions(r, out);
   model::CliModelView mview(out);
   model::ModelContext ctx(startFolder, &mview);
   ctx.InstalledSysmodFolder = installedSysmod;
@@ -207,6 +281,7 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
   bool built = model::CliLoadAndBuild(project, r.model, err);
   for (const auto& l : mview.Lines()) out << l << "\n";
   if (!built) return kFailed;
+  if (!r.opt.ModelTimed) RemoveStaleSideFiles(project, out);
 
   CliExplorerView view(out);
   Explorer ex(&view);
@@ -220,6 +295,14 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
   } catch (const std::exception& e) {
     err << "quvo: " << e.what() << "\n";
     return kFailed;
+  }
+  // A predicate that cannot be searched for is an error, not "No state found".
+  for (const std::optional<std::string>* p : {&r.onTheFly, &r.find}) {
+    std::string error;
+    if (*p && !ex.CheckPredicate(**p, error)) {
+      err << "quvo: invalid predicate \"" << **p << "\": " << error << "\n";
+      return kFailed;
+    }
   }
   auto summary = [&]() {
     ex.Wait();
@@ -239,11 +322,13 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
     ex.StartGeneration(r.deadlock ? GenerationModes::FindDeadlock : GenerationModes::WholeGraph);
     summary();
   }
-  int rc = kOk;
+  int rc = view.Failed() ? kFailed : kOk;
   if (r.find) {
     ex.StartSearch(*r.find, SearchCommand::FindInRG);
     ex.Wait();
     view.PrintStateBox();
+    if (TStateList* s = ex.Store(1); s && s->Incomplete)
+      out << "The reachability graph is incomplete: states it does not hold were not searched\n";
   }
   if (!r.listing.empty() && !ex.SaveGraph(r.listing)) rc = kFailed;
   if (!r.tulip.empty() && !ex.SaveTulip(r.tulip)) rc = kFailed;
@@ -276,5 +361,7 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
   out.flush();
   return rc;
 }
+
+}  // namespace
 
 }  // namespace quvo::explorer

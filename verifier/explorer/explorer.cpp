@@ -64,9 +64,20 @@ void Explorer::Launch(RunKind kind, std::function<int()> body) {
   if (worker_.joinable()) worker_.join();
   running_ = true;
   worker_ = std::thread([this, kind, body = std::move(body)] {
-    int rc = body();
+    // Nothing may escape the worker: an exception there would end the whole program.
+    int rc = -1;
+    try {
+      rc = body();
+    } catch (const std::bad_alloc&) {
+      Flags.GenerationRunning = false;
+    } catch (...) {
+      Flags.GenerationRunning = false;
+    }
     running_ = false;
-    view_->RunEnded(kind, rc);
+    try {
+      view_->RunEnded(kind, rc);
+    } catch (...) {
+    }
   });
 }
 
@@ -122,6 +133,20 @@ void Explorer::Prepare(int storeNumber) {
   gen_->Init(Options.ModelTimed);
   gen_->GreedyFiringMode = Options.GreedyMode;
   gen_->SpontFiringMode = Options.SpontMode;
+  gen_->UsePriorities = Options.Priorities;
+  gen_->RG->SetMemoryLimit(Options.MemoryLimit);
+}
+
+// Ends a run that ran out of memory: the generator's scratch no longer points into the unwound run, the
+// store keeps what was found and is marked incomplete, and the message says so.
+void Explorer::MemoryExhausted() {
+  gen_->CurrentListOfSuccessorStates = nullptr;
+  gen_->DropSearch();
+  gen_->NewSt.clear();
+  gen_->NewNewSt.clear();
+  // The state being expanded when memory ran out is not marked expanded.
+  if (gen_->RG && !gen_->RG->AllExpanded()) gen_->RG->Incomplete = true;
+  view_->Status(kMemoryExhausted);
 }
 
 int Explorer::RunGeneration(GenerationModes mode) {
@@ -143,16 +168,25 @@ int Explorer::RunGeneration(GenerationModes mode) {
       Flags.GenerationRunning = true;
       gen_->LinearStep(*gen_->RG);
     }
+  } catch (const std::bad_alloc&) {
+    MemoryExhausted();
+    rc = -1;
   } catch (const std::exception& e) {
+    gen_->CurrentListOfSuccessorStates = nullptr;
     view_->Status(e.what());
     rc = -1;
   }
   // The end handler.
   Flags.GenerationRunning = false;
   if (TStateList* store = gen_->RG) {
-    PostCheck(*store);
+    try {
+      PostCheck(*store);
+    } catch (const std::bad_alloc&) {
+      if (rc == 1) view_->Status(kMemoryExhausted);  // said once
+      rc = -1;
+    }
     // A graph cut by the size limit is as incomplete as a stopped one: it has unexpanded states.
-    store->Incomplete = Flags.StopGeneration || gen_->LimitCut || rc != 1;
+    store->Incomplete = Flags.StopGeneration || gen_->LimitCut || rc != 1 || !store->AllExpanded();
   }
   return rc;
 }
@@ -205,7 +239,7 @@ int Explorer::RunSearch(const std::string& formula) {
       gen_->SetToRecursiveMode();
       res = std::make_unique<SmallListLong>(5);
       TStateInfo* start = resume && gen_->SuccessorsExist() ? gen_->GetFirstSuccessorState() : gen_->RG->Head;
-      gen_->RGOnTheFly(start, rpn, *res);
+      gen_->RGOnTheFly(start, rpn, *res, resume);
       PostCheck(*gen_->RG);
     }
     if (res->empty()) {
@@ -217,12 +251,59 @@ int Explorer::RunSearch(const std::string& formula) {
       view_->StateBoxList(std::vector<std::uint32_t>(res->begin(), res->end()));
       view_->Status("Project tree:");
     }
+  } catch (const std::bad_alloc&) {
+    MemoryExhausted();
+    rc = -1;
   } catch (const std::exception& e) {
+    gen_->CurrentListOfSuccessorStates = nullptr;
+    gen_->DropSearch();
+    if (gen_->RG && !gen_->RG->AllExpanded()) gen_->RG->Incomplete = true;
     view_->Status(e.what());
     rc = -1;
   }
   Flags.GenerationRunning = false;
   return rc;
+}
+
+bool Explorer::CheckPredicate(const std::string& formula, std::string& error) const {
+  error.clear();
+  if (!gen_) {
+    error = "The model is not built or not loaded!";
+    return false;
+  }
+  std::string text = formula.substr(0, std::min(formula.size(), kPredicateTextMax));
+  if (model::Trim(text).empty()) {
+    error = "The predicate is empty";
+    return false;
+  }
+  std::string numbered;
+  if (!model::SubstituteVariablesByNumbers(text, error, numbered, root_)) return false;
+  std::string rpn = InfixToRPN(numbered);
+  TOPZStack z;
+  bool ok = false;
+  z.Make(rpn, ok, gen_->TransCount(), gen_->PlaceCount(), error);
+  if (!ok) {
+    if (error.empty()) error = "The predicate cannot be compiled: " + rpn;
+    return false;
+  }
+  // Every operator needs two operands, and one value must be left at the end.
+  std::int64_t depth = 0;
+  for (std::uint32_t code : z) {
+    if ((code & 0xFF000000u) != 0) {
+      if (depth < 2) {
+        error = "An operator without two operands in the predicate: " + text;
+        return false;
+      }
+      --depth;
+    } else {
+      ++depth;
+    }
+  }
+  if (depth != 1) {
+    error = depth == 0 ? "The predicate has no operand: " + text : "Operands without an operator in the predicate: " + text;
+    return false;
+  }
+  return true;
 }
 
 bool Explorer::ResetRG() {

@@ -29,7 +29,11 @@ struct ExploreOptions {
   int SpontMode = 0;         // "Spont Mode": 0 "Single", 1 "Combinations", 2 "Maximal"
   bool ModelTimed = true;    // "Model Timed"
   bool RecursiveMC = false;  // "Recursive Model Checking"
+  bool Priorities = true;    // a higher priority suppresses lower ones (off: priorities are ignored)
+  std::size_t MemoryLimit = 0;  // bytes the graph store may take; 0 = three quarters of physical memory
 };
+
+inline constexpr const char* kMemoryExhausted = "Memory exhausted! The reachability graph is incomplete.";
 
 enum class SearchCommand { FindInRG, CheckOnTheFly, Resume, Menu };
 
@@ -70,6 +74,10 @@ class Explorer {
   // The Stop buttons: StopGeneration, not GenerationRunning, EnoughPaths.
   void Stop();
 
+  // Whether a predicate text can be searched for: variables known, operands in range, and every
+  // operator with two operands. FALSE with the reason in `error`.
+  bool CheckPredicate(const std::string& formula, std::string& error) const;
+
   // The bodies of the two runs with their end handlers, in the calling thread (the worker calls these).
   int RunGeneration(GenerationModes mode);
   int RunSearch(const std::string& formula);
@@ -96,6 +104,7 @@ class Explorer {
  private:
   bool Refuse();
   bool Busy();
+  void MemoryExhausted();
   void Prepare(int storeNumber);
   void Launch(RunKind kind, std::function<int()> body);
   ExplorerView* view_;

@@ -227,10 +227,7 @@ void ParsePath(std::span<const unsigned char> bytes, SmallListLong& path) {
 }
 
 void LoadPath(const std::string& file, SmallListLong& path) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) throw ListFileError("Cannot open file " + file);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw ListFileError("Cannot read file " + file);
+  std::vector<unsigned char> b = ReadListFileBytes(file);
   try {
     ParsePath(b, path);
   } catch (const ListFileError& e) {

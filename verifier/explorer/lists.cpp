@@ -1,6 +1,7 @@
 #include "explorer/lists.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -9,11 +10,18 @@ namespace quvo::explorer {
 
 template <class T>
 void BasicSmallList<T>::Reserve(std::size_t n) {
-  if (n <= Total && Items) return;
+  if (n <= Total) return;
   if (n > std::numeric_limits<T>::max()) throw std::length_error("list capacity exceeds its element width");
-  std::unique_ptr<T[]> fresh(n ? new T[n]() : nullptr);
-  if (Count) std::copy(Items.get(), Items.get() + Count, fresh.get());
-  Items = std::move(fresh);
+  if (n <= kInline) {
+    // Still inline: the new places read 0, as a fresh block's do.
+    for (std::size_t i = Total; i < n; ++i) local_[i] = T(0);
+    Total = static_cast<T>(n);
+    return;
+  }
+  T* fresh = new T[n]();
+  if (Count) std::copy(Ptr(), Ptr() + Count, fresh);
+  if (OnHeap()) delete[] heap_;
+  heap_ = fresh;
   Total = static_cast<T>(n);
 }
 
@@ -30,7 +38,7 @@ void BasicSmallList<T>::Grow() {
 template <class T>
 BasicSmallList<T> BasicSmallList<T>::Copy(const BasicSmallList& src) {
   BasicSmallList l(src.Count);
-  std::copy(src.begin(), src.end(), l.Items.get());
+  std::copy(src.begin(), src.end(), l.Ptr());
   l.Count = src.Count;
   return l;
 }
@@ -40,7 +48,7 @@ BasicSmallList<T> BasicSmallList<T>::FullCopy(const BasicSmallList* src) {
   if (!src) return BasicSmallList(10);
   BasicSmallList l(std::max(src->Count, src->Total));
   l.BlkSize = src->BlkSize;
-  std::copy(src->begin(), src->end(), l.Items.get());
+  std::copy(src->begin(), src->end(), l.Ptr());
   l.Count = src->Count;
   return l;
 }
@@ -58,7 +66,7 @@ BasicSmallList<T> BasicSmallList<T>::Concat(const BasicSmallList* a, const Basic
 template <class T>
 void BasicSmallList<T>::Add(T x) {
   if (Count == Total) Grow();
-  Items[Count++] = x;
+  Ptr()[Count++] = x;
 }
 
 template <class T>
@@ -72,26 +80,26 @@ void BasicSmallList<T>::BlockAdd(const BasicSmallList& src, T n) {
     while (t < need) t += step;
     Reserve(std::min<std::size_t>(t, std::numeric_limits<T>::max()));
   }
-  std::copy(src.begin(), src.begin() + n, Items.get() + Count);
+  std::copy(src.begin(), src.begin() + n, Ptr() + Count);
   Count = static_cast<T>(need);
 }
 
 template <class T>
 T BasicSmallList<T>::At(std::size_t i) const {
   if (i >= Total) throw std::out_of_range("list position " + std::to_string(i) + " outside the storage");
-  return Items[i];
+  return Ptr()[i];
 }
 
 template <class T>
 void BasicSmallList<T>::Set(std::size_t i, T x) {
   if (i >= Total) throw std::out_of_range("list position " + std::to_string(i) + " outside the storage");
-  Items[i] = x;
+  Ptr()[i] = x;
 }
 
 template <class T>
 void BasicSmallList<T>::Del(std::size_t i) {
   if (i >= Count) throw std::out_of_range("list position " + std::to_string(i) + " outside the list");
-  std::copy(Items.get() + i + 1, Items.get() + Count, Items.get() + i);
+  std::copy(Ptr() + i + 1, Ptr() + Count, Ptr() + i);
   --Count;
 }
 
@@ -110,13 +118,13 @@ void BasicSmallList<T>::DeleteLast() {
 template <class T>
 T BasicSmallList<T>::GetAndRemove() {
   if (Count == 0) throw std::out_of_range("GetAndRemove on an empty list");
-  return Items[--Count];
+  return Ptr()[--Count];
 }
 
 template <class T>
 std::int64_t BasicSmallList<T>::Index(T x) const {
   for (std::size_t i = 0; i < Count; ++i)
-    if (Items[i] == x) return static_cast<std::int64_t>(i);
+    if (Ptr()[i] == x) return static_cast<std::int64_t>(i);
   return -1;
 }
 
@@ -137,7 +145,7 @@ template <class T>
 void BasicSmallList<T>::Cross(const BasicSmallList& l2) {
   T k = 0;
   for (std::size_t i = 0; i < Count; ++i)
-    if (l2.Exists(Items[i])) Items[k++] = Items[i];
+    if (l2.Exists(Ptr()[i])) Ptr()[k++] = Ptr()[i];
   Count = k;
 }
 
@@ -170,23 +178,23 @@ void BasicSmallList<T>::Insert(std::size_t p, T x) {
     return;
   }
   if (Count == Total) Grow();
-  std::copy_backward(Items.get() + p, Items.get() + Count, Items.get() + Count + 1);
-  Items[p] = x;
+  std::copy_backward(Ptr() + p, Ptr() + Count, Ptr() + Count + 1);
+  Ptr()[p] = x;
   ++Count;
 }
 
 template <class T>
 void BasicSmallList<T>::Append(T x) {
-  if (Count == 0 || x > Items[Count - 1]) {
+  if (Count == 0 || x > Ptr()[Count - 1]) {
     Add(x);
     return;
   }
-  if (x < Items[0]) {
+  if (x < Ptr()[0]) {
     Insert(0, x);
     return;
   }
   for (std::size_t i = 0; i + 1 < Count; ++i)
-    if (Items[i] < x && x < Items[i + 1]) {
+    if (Ptr()[i] < x && x < Ptr()[i + 1]) {
       Insert(i + 1, x);
       return;
     }
@@ -195,10 +203,13 @@ void BasicSmallList<T>::Append(T x) {
 
 template <class T>
 void BasicSmallList<T>::FinalSize() {
-  std::unique_ptr<T[]> fresh(Count ? new T[Count] : nullptr);
-  if (Count) std::copy(Items.get(), Items.get() + Count, fresh.get());
-  Items = std::move(fresh);
-  Total = Count;
+  if (Count == Total) return;
+  BasicSmallList fresh(0);
+  fresh.Reserve(Count);
+  std::copy(Ptr(), Ptr() + Count, fresh.Ptr());
+  fresh.Count = Count;
+  fresh.BlkSize = BlkSize;
+  swap(fresh);
 }
 
 template <class T>
@@ -206,7 +217,7 @@ std::string BasicSmallList<T>::Line() const {
   std::string s = "{";
   for (std::size_t i = 0; i < Count; ++i) {
     if (i) s += ",";
-    s += std::to_string(Items[i]);
+    s += std::to_string(Ptr()[i]);
   }
   return s + "}";
 }
@@ -215,7 +226,7 @@ template <class T>
 std::string BasicSmallList<T>::Stroka() const {
   std::string s;
   for (std::size_t i = 0; i < Count; ++i) {
-    s += " " + std::to_string(Items[i]);
+    s += " " + std::to_string(Ptr()[i]);
     if (i + 1 < Count) s += ",";
   }
   return s;
@@ -224,7 +235,7 @@ std::string BasicSmallList<T>::Stroka() const {
 template <class T>
 bool BasicSmallList<T>::Pop(T& x) {
   if (Count == 0) return false;
-  x = Items[--Count];
+  x = Ptr()[--Count];
   return true;
 }
 
@@ -268,7 +279,7 @@ void BasicSmallList<T>::FromBytes(std::span<const unsigned char> bytes) {
   BasicSmallList fresh(0);
   fresh.Reserve(cap);
   fresh.BlkSize = blk;
-  for (std::size_t i = 0; i < n; ++i) fresh.Items[i] = GetLE<T>(bytes.data() + 2 * w + i * w);
+  for (std::size_t i = 0; i < n; ++i) fresh.Ptr()[i] = GetLE<T>(bytes.data() + 2 * w + i * w);
   fresh.Count = static_cast<T>(n);
   swap(fresh);
 }
@@ -284,15 +295,35 @@ void BasicSmallList<T>::SaveToFile(const std::string& name) const {
 
 template <class T>
 void BasicSmallList<T>::ReadFromFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) throw ListFileError("Cannot open file " + name);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw ListFileError("Cannot read file " + name);
+  std::vector<unsigned char> b = ReadListFileBytes(name);
   try {
     FromBytes(b);
   } catch (const ListFileError& e) {
     throw ListFileError(name + ": " + e.what());
   }
+}
+
+std::vector<unsigned char> ReadListFileBytes(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(name, ec);
+  if (ec || !fs::exists(st)) throw ListFileError("Cannot open file " + name);
+  if (!fs::is_regular_file(st)) throw ListFileError(name + " is not a regular file");
+  std::uintmax_t size = fs::file_size(name, ec);
+  if (ec) throw ListFileError("Cannot read file " + name);
+  if (size > kMaxListFileBytes)
+    throw ListFileError(name + " is larger than " + std::to_string(kMaxListFileBytes) + " bytes");
+  std::ifstream f(name, std::ios::binary);
+  if (!f) throw ListFileError("Cannot open file " + name);
+  // Read no more than the size found (one byte more tells a file that grew past the bound meanwhile).
+  std::vector<unsigned char> b(static_cast<std::size_t>(size) + 1);
+  f.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  if (f.bad()) throw ListFileError("Cannot read file " + name);
+  std::size_t got = static_cast<std::size_t>(f.gcount());
+  if (got > kMaxListFileBytes)
+    throw ListFileError(name + " is larger than " + std::to_string(kMaxListFileBytes) + " bytes");
+  b.resize(got);
+  return b;
 }
 
 template class BasicSmallList<std::uint16_t>;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,16 +22,23 @@ class ListFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The largest list or path file read (64 MiB: a path of 16 million states).
+inline constexpr std::uintmax_t kMaxListFileBytes = 64u << 20;
+
+// The bytes of a list or path file. Refuses (ListFileError) what is not a regular file — a device or a
+// pipe could be endless or block — and a file larger than kMaxListFileBytes.
+std::vector<unsigned char> ReadListFileBytes(const std::string& name);
+
 template <class T>
 class BasicSmallList {
  public:
   using value_type = T;
 
   // Create(n): empty, capacity n, block size n. A block size of 0 grows by one element at a time.
-  explicit BasicSmallList(T n = 0) : Total(0), BlkSize(n) { Reserve(n); }
-  BasicSmallList(const BasicSmallList& o) : Count(0), Total(0), BlkSize(o.BlkSize) {
+  explicit BasicSmallList(T n = 0) : Total(0), BlkSize(n), local_{} { Reserve(n); }
+  BasicSmallList(const BasicSmallList& o) : Count(0), Total(0), BlkSize(o.BlkSize), local_{} {
     Reserve(o.Total);
-    std::copy(o.data(), o.data() + o.Count, Items.get());
+    std::copy(o.data(), o.data() + o.Count, Ptr());
     Count = o.Count;
   }
   BasicSmallList& operator=(const BasicSmallList& o) {
@@ -40,21 +48,21 @@ class BasicSmallList {
     }
     return *this;
   }
-  BasicSmallList(BasicSmallList&& o) noexcept
-      : Count(o.Count), Total(o.Total), BlkSize(o.BlkSize), Items(std::move(o.Items)) {
-    o.Count = o.Total = 0;
-  }
+  BasicSmallList(BasicSmallList&& o) noexcept : Count(0), Total(0), BlkSize(o.BlkSize), local_{} { swap(o); }
   BasicSmallList& operator=(BasicSmallList&& o) noexcept {
     BasicSmallList c(std::move(o));
     swap(c);
     return *this;
   }
-  virtual ~BasicSmallList() = default;
+  // Not virtual: lists are held by value (one or more per state and arc), and no list is deleted through
+  // a pointer to its base; a vtable pointer would cost every list eight bytes.
+  ~BasicSmallList() {
+    if (OnHeap()) delete[] heap_;
+  }
 
   T Count = 0;    // elements in use
   T Total = 0;    // capacity
   T BlkSize = 0;  // growth step
-  std::unique_ptr<T[]> Items;
 
   // Copy(src): src's elements; capacity and block size = src's Count.
   static BasicSmallList Copy(const BasicSmallList& src);
@@ -68,7 +76,7 @@ class BasicSmallList {
   // Appends the first n elements of src.
   void BlockAdd(const BasicSmallList& src, T n);
   // 0 when i lies beyond the storage.
-  T GetItem(std::size_t i) const { return i < Total ? Items[i] : T(0); }
+  T GetItem(std::size_t i) const { return i < Total ? Ptr()[i] : T(0); }
   T operator[](std::size_t i) const { return At(i); }
   T At(std::size_t i) const;
   void Set(std::size_t i, T x);
@@ -103,21 +111,37 @@ class BasicSmallList {
   std::vector<unsigned char> ToBytes() const;
   void FromBytes(std::span<const unsigned char> bytes);
 
-  const T* data() const { return Items.get(); }
-  const T* begin() const { return Items.get(); }
-  const T* end() const { return Items.get() + Count; }
+  const T* data() const { return Ptr(); }
+  const T* begin() const { return Ptr(); }
+  const T* end() const { return Ptr() + Count; }
   bool empty() const { return Count == 0; }
   std::size_t size() const { return Count; }
   void swap(BasicSmallList& o) noexcept {
     std::swap(Count, o.Count);
     std::swap(Total, o.Total);
     std::swap(BlkSize, o.BlkSize);
-    Items.swap(o.Items);
+    // The storage is either inline elements or a block pointer, told apart by Total: swap its bits.
+    unsigned char tmp[sizeof(local_)];
+    std::memcpy(tmp, local_, sizeof(local_));
+    std::memcpy(local_, o.local_, sizeof(local_));
+    std::memcpy(o.local_, tmp, sizeof(local_));
   }
 
  protected:
   void Reserve(std::size_t n);
   void Grow();
+  // Items: the element storage. A capacity of up to eight bytes of elements (a step of four transitions,
+  // two successor numbers) is held in the list itself; a larger one is a block of its own.
+  static constexpr std::size_t kInline = sizeof(T*) / sizeof(T);
+  bool OnHeap() const { return Total > kInline; }
+  T* Ptr() { return OnHeap() ? heap_ : local_; }
+  const T* Ptr() const { return OnHeap() ? heap_ : local_; }
+
+ private:
+  union {
+    T local_[kInline];
+    T* heap_;
+  };
 };
 
 using SmallList = BasicSmallList<std::uint16_t>;
@@ -137,7 +161,7 @@ class SmallStack : public SmallList {
  public:
   explicit SmallStack(std::uint16_t n = 0) : SmallList(n) {}
   // The i-th element from the top (0 = top); -1 when empty or deeper than the stack.
-  std::int32_t Elem(std::size_t i) const { return i < Count ? Items[Count - 1 - i] : -1; }
+  std::int32_t Elem(std::size_t i) const { return i < Count ? Ptr()[Count - 1 - i] : -1; }
 };
 
 // TPathList: a path of state numbers and the sum of the delays of its states.

@@ -175,7 +175,7 @@ void TStateList::Find(const std::string& rpn, SmallListLong& res) {
   }
 }
 
-void TEvolution::RGOnTheFly(TStateInfo* s, const std::string& rpn, SmallListLong& res) {
+void TEvolution::RGOnTheFly(TStateInfo* s, const std::string& rpn, SmallListLong& res, bool resume) {
   TOPZStack z;
   bool ok = false;
   std::string message;
@@ -187,17 +187,19 @@ void TEvolution::RGOnTheFly(TStateInfo* s, const std::string& rpn, SmallListLong
   if (!s || !RG) return;
   if (FaceForm) FaceForm->SetStateNumber(RG->Number, s->ID, 0);
   TStateInfo* found = nullptr;
-  if (RGFindFirst(s, z, found) && found) res.Add(found->ID);
+  if (RGFindFirst(s, z, found, resume) && found) res.Add(found->ID);
 }
 
-bool TEvolution::RGFindFirst(TStateInfo* start, const TOPZStack& predicate, TStateInfo*& found) {
-  // The recursion of the search, on an explicit stack. The store counts as complete only when the
-  // search went everywhere: no stop, no size-limit cut, and, when a state was found, nothing left to enter.
-  struct Frame {
-    std::vector<TStateInfo*> list;
-    std::size_t next = 0;
-  };
-  std::vector<Frame> stack;
+void TEvolution::DropSearch() {
+  searchStack_.clear();
+  foundFrame_ = SearchFrame{};
+  searchStore_ = nullptr;
+}
+
+bool TEvolution::RGFindFirst(TStateInfo* start, const TOPZStack& predicate, TStateInfo*& found, bool resume) {
+  // The recursion of the search, on an explicit stack that outlives the run: a resume goes on with the
+  // successors of the state found last and then with the frames below it, so that resumes one after the
+  // other walk the whole graph. The store is complete only when every state in it has been expanded.
   bool stopped = false, cut = false;
   found = nullptr;
   auto enter = [&](TStateInfo* s) {
@@ -206,7 +208,7 @@ bool TEvolution::RGFindFirst(TStateInfo* start, const TOPZStack& predicate, TSta
       return false;
     }
     bool limitOk = LimitAllows();
-    Frame f;
+    SearchFrame f;
     CurrentListOfSuccessorStates = &f.list;
     ShowCount(0);
     Step(*RG, s);
@@ -215,31 +217,39 @@ bool TEvolution::RGFindFirst(TStateInfo* start, const TOPZStack& predicate, TSta
     bool r = false;
     if (predicate.Compute(*s, r) && r) {
       found = s;
-      if (!f.list.empty()) cut = true;
+      if (limitOk) foundFrame_ = std::move(f);
+      else if (!f.list.empty()) cut = true;
       return true;
     }
     if (!f.list.empty()) {
       if (limitOk)
-        stack.push_back(std::move(f));
+        searchStack_.push_back(std::move(f));
       else
         cut = true;
     }
     return false;
   };
-  bool result = enter(start);
-  while (!result && !stopped && !stack.empty()) {
-    Frame& top = stack.back();
+  bool result = false;
+  if (resume && SearchKept()) {
+    if (!foundFrame_.list.empty()) searchStack_.push_back(std::move(foundFrame_));
+    foundFrame_ = SearchFrame{};
+  } else {
+    DropSearch();
+    searchStore_ = RG;
+    result = enter(start);
+  }
+  while (!result && !stopped && !searchStack_.empty()) {
+    SearchFrame& top = searchStack_.back();
     if (top.next < top.list.size()) {
       TStateInfo* s = top.list[top.next++];
       result = enter(s);
     } else {
-      stack.pop_back();
+      searchStack_.pop_back();
     }
   }
-  if (result)
-    for (const Frame& f : stack)
-      if (f.next < f.list.size()) cut = true;
-  RG->Incomplete = stopped || cut;
+  // A stopped search cannot be resumed where it stopped: the state being entered was not expanded.
+  if (stopped) DropSearch();
+  RG->Incomplete = stopped || !RG->AllExpanded();
   LimitCut = cut && !result;
   return result;
 }

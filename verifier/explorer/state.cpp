@@ -5,10 +5,17 @@
 
 namespace quvo::explorer {
 
-PackedLogic::PackedLogic(const PackedLogic& o) : Num32(o.Num32) {
-  if (o.A) {
-    A.reset(new std::uint32_t[Num32]);
-    std::copy(o.A.get(), o.A.get() + Num32, A.get());
+void PackedLogic::Free() noexcept {
+  if (cap_ > kInline) delete[] heap_;
+  cap_ = 0;
+  allocated_ = false;
+  local_[0] = local_[1] = 0;
+}
+
+PackedLogic::PackedLogic(const PackedLogic& o) : Num32(o.Num32), local_{0, 0} {
+  if (o.allocated_) {
+    Alloc();
+    std::copy(o.Words(), o.Words() + std::min(Num32, o.cap_), Words());
   }
 }
 
@@ -20,25 +27,51 @@ PackedLogic& PackedLogic::operator=(const PackedLogic& o) {
   return *this;
 }
 
+PackedLogic::PackedLogic(PackedLogic&& o) noexcept : Num32(o.Num32), local_{0, 0} { *this = std::move(o); }
+
+PackedLogic& PackedLogic::operator=(PackedLogic&& o) noexcept {
+  if (this == &o) return *this;
+  Free();
+  Num32 = o.Num32;
+  cap_ = o.cap_;
+  allocated_ = o.allocated_;
+  if (o.cap_ > kInline) {
+    heap_ = o.heap_;
+  } else {
+    local_[0] = o.local_[0];
+    local_[1] = o.local_[1];
+  }
+  o.cap_ = 0;
+  o.allocated_ = false;
+  o.local_[0] = o.local_[1] = 0;
+  return *this;
+}
+
 void PackedLogic::Make(std::size_t n) {
   Prepare();
   Num32 = static_cast<std::uint16_t>((n + 31) / 32);
   Alloc();
 }
 
-void PackedLogic::Alloc() { A.reset(Num32 ? new std::uint32_t[Num32]() : nullptr); }
+void PackedLogic::Alloc() {
+  Free();
+  if (Num32 == 0) return;
+  if (Num32 > kInline) heap_ = new std::uint32_t[Num32]();
+  cap_ = Num32;
+  allocated_ = true;
+}
 
 void PackedLogic::SetPL(std::size_t k, std::uint32_t v) {
   if (v != 0)
-    A[k >> 5] |= Bits[k & 31];
+    Words()[k >> 5] |= Bits[k & 31];
   else
-    A[k >> 5] &= Neg[k & 31];
+    Words()[k >> 5] &= Neg[k & 31];
 }
 
 bool PackedLogic::Equiv(const PackedLogic& o) const {
   if (Num32 == 0) return true;
-  if (!A || !o.A || o.Num32 < Num32) return false;
-  return std::memcmp(A.get(), o.A.get(), Num32 * sizeof(std::uint32_t)) == 0;
+  if (!allocated_ || !o.allocated_ || o.Num32 < Num32 || cap_ < Num32 || o.cap_ < Num32) return false;
+  return std::memcmp(Words(), o.Words(), Num32 * sizeof(std::uint32_t)) == 0;
 }
 
 TStateInfo::TStateInfo(std::size_t places, std::size_t n) {
@@ -106,7 +139,7 @@ bool TStateInfo::EQ(const TStateInfo& s, bool timed) const {
 
 void TStateInfo::SetDesc() {
   if (!Links) return;
-  Desc.Init();
+  Desc = SmallListLong(static_cast<std::uint32_t>(Links->size()));
   for (const auto& l : *Links)
     if (l->Dest) Desc.Add(l->Dest->ID);
 }

@@ -13,11 +13,11 @@
 
 namespace quvo::explorer {
 
-// PackedLogic: bit k is bit (k mod 32) of word k div 32.
+// PackedLogic: bit k is bit (k mod 32) of word k div 32. Up to two words (64 places) are held in the
+// record itself; more get a block of their own.
 class PackedLogic {
  public:
   std::uint16_t Num32 = 0;
-  std::unique_ptr<std::uint32_t[]> A;
   // Bits[i]: only bit i set; Neg[i]: all bits but i. Shared tables instead of a copy per state.
   static constexpr std::array<std::uint32_t, 32> Bits = [] {
     std::array<std::uint32_t, 32> b{};
@@ -30,19 +30,34 @@ class PackedLogic {
     return b;
   }();
 
-  PackedLogic() = default;
+  PackedLogic() : local_{0, 0} {}
+  ~PackedLogic() { Free(); }
   PackedLogic(const PackedLogic& o);
   PackedLogic& operator=(const PackedLogic& o);
-  PackedLogic(PackedLogic&&) noexcept = default;
-  PackedLogic& operator=(PackedLogic&&) noexcept = default;
+  PackedLogic(PackedLogic&& o) noexcept;
+  PackedLogic& operator=(PackedLogic&& o) noexcept;
 
   void Prepare() {}  // the tables are constants
   void Make(std::size_t n);
   void Alloc();
   void SetPL(std::size_t k, std::uint32_t v);
-  std::uint32_t GetPL(std::size_t k) const { return (A[k >> 5] & Bits[k & 31]) ? 1u : 0u; }
-  void Invert(std::size_t k) { A[k >> 5] ^= Bits[k & 31]; }
+  std::uint32_t GetPL(std::size_t k) const { return (Words()[k >> 5] & Bits[k & 31]) ? 1u : 0u; }
+  void Invert(std::size_t k) { Words()[k >> 5] ^= Bits[k & 31]; }
   bool Equiv(const PackedLogic& o) const;
+  // The words A (storage made by Alloc; none before, or when Num32 is 0).
+  bool Allocated() const { return allocated_; }
+  std::uint32_t* Words() { return cap_ <= kInline ? local_ : heap_; }
+  const std::uint32_t* Words() const { return cap_ <= kInline ? local_ : heap_; }
+
+ private:
+  static constexpr std::uint16_t kInline = 2;
+  void Free() noexcept;
+  std::uint16_t cap_ = 0;  // words of the storage
+  bool allocated_ = false;
+  union {
+    std::uint32_t local_[kInline];
+    std::uint32_t* heap_;
+  };
 };
 
 class TStateInfo;
@@ -52,8 +67,8 @@ struct TRGLinkInfo {
   TStateInfo* Source = nullptr;
   TStateInfo* Dest = nullptr;  // nil while not known
   std::int32_t DestNum = 0;
+  std::int32_t Marking = 0;  // highlight in the graph view: 0, 1 or 2
   SmallList TrList;  // the step: 1-based transition numbers; empty when only time passed
-  std::int32_t Marking = 0;
   // Clock values of the target after the delay, before the step's resets; read by position (Count 0).
   SmallListLong ClkChg;
 };
@@ -87,6 +102,7 @@ class TStateInfo {
   TStateInfo* Suspect = nullptr;
   bool Compared = false;
   bool MarkingAssigned = false;
+  bool Expanded = false;  // the generator has computed the state's arcs
   std::uint64_t Hash = 0;  // hash of what EQ compares, kept by the graph store's index
 
   // InitMemory(S): S's lengths for M and Ages, a new empty PA.

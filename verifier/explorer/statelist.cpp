@@ -87,6 +87,7 @@ TStateList::~TStateList() = default;
 void TStateList::Init(const TStateInfo& root, bool timed) {
   States.clear();
   Arcs.clear();
+  budget_.refund(budget_.used());
   Waves.clear();
   Deadlocks.Init();
   timed_ = timed;
@@ -97,6 +98,7 @@ void TStateList::Init(const TStateInfo& root, bool timed) {
   Head = Append(std::move(head));
   Current = Head;
   Incomplete = false;
+  ExpandedCount = 0;
 }
 
 bool TStateList::StateExists(std::uint32_t n, TStateInfo*& s) const {
@@ -110,15 +112,38 @@ bool TStateList::StateExists(std::uint32_t n, TStateInfo*& s) const {
 TStateInfo* TStateList::Append(std::unique_ptr<TStateInfo> s) {
   s->ID = Count() + 1;
   s->Hash = s->ComputeHash(timed_);
+  const std::size_t bytes = StateBytes(*s);
+  budget_.charge(bytes);
   TStateInfo* p = s.get();
-  States.push_back(std::move(s));
-  index_.Insert(p);
+  try {
+    States.push_back(std::move(s));
+    index_.Insert(p);
+  } catch (...) {
+    // Out of memory: the store stays as it was (no state that the index does not know).
+    if (!States.empty() && States.back().get() == p) States.pop_back();
+    budget_.refund(bytes);
+    throw;
+  }
   return p;
+}
+
+std::size_t TStateList::StateBytes(const TStateInfo& s) {
+  // The record, its marking, clocks and packed bits, its slot in the state list and the index, and the
+  // allocator's overhead of the separate blocks.
+  constexpr std::size_t kBlock = 16;
+  return sizeof(TStateInfo) + s.M.size() * 4 + s.Ages.size() * 4 + std::size_t{s.PA.Num32} * 4 + 8 + 24 + 4 * kBlock;
+}
+
+std::size_t TStateList::ArcBytes(std::size_t steps) {
+  constexpr std::size_t kBlock = 16;
+  return sizeof(TRGLinkInfo) + steps * 2 + 16 + 2 * kBlock;
 }
 
 void TStateList::RemoveState(TStateInfo* s) {
   if (!s || s->ID == 0 || s->ID > States.size() || States[s->ID - 1].get() != s) return;
+  budget_.refund(StateBytes(*s));
   index_.Erase(s);
+  if (s->Expanded) --ExpandedCount;
   std::size_t pos = s->ID - 1;
   if (Current == s) Current = Head;
   States.erase(States.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -127,7 +152,10 @@ void TStateList::RemoveState(TStateInfo* s) {
 
 void TStateList::RemoveArc(const TRGLinkInfo* arc) {
   auto it = std::find(Arcs.rbegin(), Arcs.rend(), arc);
-  if (it != Arcs.rend()) Arcs.erase(std::next(it).base());
+  if (it != Arcs.rend()) {
+    budget_.refund(ArcBytes(arc->TrList.Count));
+    Arcs.erase(std::next(it).base());
+  }
 }
 
 void TStateList::SetDeadlocks() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/firing/BlockVec.h"
 #include "explorer/lists.h"
 #include "explorer/state.h"
 #include "explorer/view.h"
@@ -62,6 +63,7 @@ class TStateList {
   TEvolutionLite* Model = nullptr;
   SmallListLong Deadlocks;
   bool Incomplete = false;
+  std::uint32_t ExpandedCount = 0;  // states whose arcs the generator has computed
   std::uint32_t PlaceWithMaxMarking = 0, MaxMarking = 0, StateWithMaxMarking = 0;
   int Number = 1;  // 1 or 2: which state-number display is this store's
   ExplorerView* View = nullptr;
@@ -70,6 +72,15 @@ class TStateList {
   // equality that the equal-state lookup uses.
   void Init(const TStateInfo& root, bool timed);
   std::uint32_t Count() const { return static_cast<std::uint32_t>(States.size()); }
+  // Every state has been expanded: the store holds the whole graph reachable from its head.
+  bool AllExpanded() const { return ExpandedCount == Count(); }
+  // Marks s expanded (once).
+  void MarkExpanded(TStateInfo* s) {
+    if (!s->Expanded) {
+      s->Expanded = true;
+      ++ExpandedCount;
+    }
+  }
   bool StateExists(std::uint32_t n, TStateInfo*& s) const;
   TStateInfo* State(std::uint32_t n) const { return n >= 1 && n <= States.size() ? States[n - 1].get() : nullptr; }
   void SetDeadlocks();
@@ -100,9 +111,20 @@ class TStateList {
   bool Timed() const { return timed_; }
   std::size_t IndexBytes() const { return index_.Bytes(); }
 
+  // The memory budget of the store: states and arcs are charged before they are made; a charge beyond
+  // the limit throws std::bad_alloc, which ends the run as "Memory exhausted!" with what was found kept.
+  // 0 = three quarters of the physical memory, as the analyzer's store has.
+  void SetMemoryLimit(std::size_t bytes) { budget_.setLimit(bytes ? bytes : torv::DefaultMemoryBudget()); }
+  std::size_t MemoryUsed() const { return budget_.used(); }
+  void ChargeArc(std::size_t steps) { budget_.charge(ArcBytes(steps)); }
+  void RefundArc(std::size_t steps) { budget_.refund(ArcBytes(steps)); }
+  static std::size_t StateBytes(const TStateInfo& s);
+  static std::size_t ArcBytes(std::size_t steps);
+
  private:
   StateIndex index_;
   bool timed_ = false;
+  torv::MemBudget budget_{torv::DefaultMemoryBudget()};
 };
 
 }  // namespace quvo::explorer

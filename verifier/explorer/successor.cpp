@@ -82,19 +82,43 @@ void TEvolution::AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList&
   }
   next->Hash = next->ComputeHash(Timed);
   TStateInfo* equal = RG->FindEqual(*next);
-  auto arc = std::make_unique<TRGLinkInfo>();
-  arc->TrList = SmallList::Copy(step);
-  arc->Source = s;
-  arc->ClkChg = std::move(clkChg);
+  // The arc is charged to the store's memory budget before anything changes; running out of memory
+  // anywhere below leaves S without the arc (S stays unexpanded) and the store consistent.
+  RG->ChargeArc(step.Count);
+  std::unique_ptr<TRGLinkInfo> arc;
+  try {
+    arc = std::make_unique<TRGLinkInfo>();
+    arc->TrList = SmallList::Copy(step);
+    arc->Source = s;
+    arc->ClkChg = std::move(clkChg);
+    if (!s->Links) s->Links = std::make_unique<LinkList>();
+    // Room for one more entry, growing geometrically.
+    auto room = [](auto& v) {
+      if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(4, v.capacity() * 2));
+    };
+    room(*s->Links);
+    room(RG->Arcs);
+    if (CurrentListOfSuccessorStates) room(*CurrentListOfSuccessorStates);
+    if (HasNextLevel) room(NewNewSt);
+  } catch (...) {
+    RG->RefundArc(step.Count);
+    throw;
+  }
   if (equal) {
     arc->Dest = equal;
   } else {
-    TStateInfo* d = RG->Append(std::move(next));
+    TStateInfo* d = nullptr;
+    try {
+      d = RG->Append(std::move(next));  // nothing has changed yet when it throws
+    } catch (...) {
+      RG->RefundArc(step.Count);
+      throw;
+    }
     if (HasNextLevel) NewNewSt.push_back(d);
     arc->Dest = d;
   }
+  // The reservations above make the rest allocation-free.
   if (CurrentListOfSuccessorStates) CurrentListOfSuccessorStates->push_back(arc->Dest);
-  if (!s->Links) s->Links = std::make_unique<LinkList>();
   RG->Arcs.push_back(arc.get());
   s->Links->push_back(std::move(arc));
 }
