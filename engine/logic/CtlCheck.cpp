@@ -9,6 +9,7 @@
 #include "engine/logic/CtlEval.h"
 #include "engine/logic/CtlGraph.h"
 #include "engine/logic/CtlParser.h"
+#include "engine/logic/CtlSymmetric.h"
 
 namespace torv {
 
@@ -19,12 +20,13 @@ void Line(ReadWrite& io, const std::string& text) {
     io.WRITELN();
 }
 
-// A fresh store for the graph built on the fly, with state 1 in it.
-bool CreateDynamicGraph(Engine& e, StateSpace& S, CtlCheckState& cs) {
+// A fresh store in S for a graph built on the fly, with state 1 in it. The graph holds every step
+// of every state: the stubborn reduction keeps only dead states, not the values of formulas.
+bool CreateFlyGraph(Engine& e, StateSpace& S, FlyGraph& fly) {
     ReadWrite& io = e.io;
-    if (cs.Auto) io.AutoFile = true;
-    cs.Incomplete.clear();
+    fly = FlyGraph{};
     if (!S.fire.Initialized) S.fire.SetIniState();
+    S.fire.Unreduced = true;
     if (!S.fire.INITFIRE()) {
         Line(io, "Sorry, no space");
         return false;
@@ -39,18 +41,56 @@ bool CreateDynamicGraph(Engine& e, StateSpace& S, CtlCheckState& cs) {
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    if (!ok || !CtlGraph::CreateInitialState(e, S, cs)) {
+    if (!ok || !CtlGraph::CreateInitialState(e, S, fly)) {
         Line(io, "Sorry, no space.");
         S.store.ReturnStateHlp();
-        cs.Incomplete.clear();
+        fly = FlyGraph{};
         S.fire.RELEASEFIRE();
         return false;
     }
     S.total = S.warnen = S.cut = S.covered = false;
     CLEARSET(S.BadSt);
-    S.builtWithStubborn = e.opts.StubRed && static_cast<bool>(S.fire.StubbornFireList);
+    S.builtWithStubborn = S.builtWithSymmetry = false;
+    S.symGenerators.clear();
+    return true;
+}
+
+// The graph built on the fly in the engine's state space, the checker's graph while no graph has
+// been generated.
+bool CreateDynamicGraph(Engine& e, StateSpace& S, CtlCheckState& cs) {
+    if (cs.Auto) e.io.AutoFile = true;
+    if (!CreateFlyGraph(e, S, cs.fly)) return false;
     e.TORVSTATE.hasDynGraph = true;
     return true;
+}
+
+// The checker's own graph beside a generated one; made afresh for each generated graph.
+bool OwnGraph(Engine& e, CtlCheckState& cs) {
+    const uint32_t generation = Space(e).generation;
+    if (cs.own && cs.ownGeneration == generation) return true;
+    cs.own.reset();
+    auto own = std::make_unique<StateSpace>(e);
+    own->fire.StubbornFireList = nullptr;
+    if (!CreateFlyGraph(e, *own, cs.ownFly)) return false;
+    cs.own = std::move(own);
+    cs.ownGeneration = generation;
+    return true;
+}
+
+// Why the generated graph in S cannot decide f (the line the report gets), or none when it can.
+const char* GeneratedGraphUnfit(const StateSpace& S, const CTLNode* f, bool proof) {
+    if (S.store.EndOfMemory || S.cut || S.covered || !S.BadSt.empty())
+        return "The computed graph is not complete: the formula is checked on a graph built on the fly.";
+    if (S.builtWithStubborn)
+        return "The stubborn reduction keeps dead states only: the formula is checked on the unreduced graph.";
+    if (S.builtWithSymmetry && !S.symGenerators.empty()) {
+        // A path of the reduced graph goes on from a symmetric image of the state its step reaches,
+        // so it is no path of the net.
+        if (proof) return "A proof must be a path of the net: the formula is checked on the unreduced graph.";
+        if (!InvariantUnder(f, S.symGenerators))
+            return "The formula is not invariant under the symmetries: it is checked on the unreduced graph.";
+    }
+    return nullptr;
 }
 
 // Every reachable state has been computed: the graph is complete and passes to the analyses that
@@ -77,6 +117,9 @@ void CompleteGraph(Engine& e, StateSpace& S, CtlCheckState& cs) {
 }
 
 } // namespace
+
+CtlCheckState::CtlCheckState() = default;
+CtlCheckState::~CtlCheckState() = default;
 
 CtlCheckState& CheckState(Engine& e) {
     if (!e.ctlCheck) e.ctlCheck = std::make_unique<CtlCheckState>();
@@ -117,16 +160,21 @@ bool ReleaseCTL(Engine& e) {
     // graph and is released with it.
     if (e.TORVSTATE.hasDynGraph) {
         e.TORVSTATE.hasDynGraph = false;
-        cs.Incomplete.clear();
         if (e.stateSpace) {
             StateSpace& S = *e.stateSpace;
             S.fire.ResetIniState();
             S.store.ReturnStateHlp();
             S.fire.RELEASEFIRE();
+            S.fire.Unreduced = false;
         }
     }
+    if (cs.own) {
+        cs.own->fire.ResetIniState();
+        cs.own.reset();
+    }
+    cs.ownFly = FlyGraph{};
     cs.dynamic = false;
-    cs.Incomplete.clear();
+    cs.fly = FlyGraph{};
     cs.ColNr.clear();
     cs.ColNr.shrink_to_fit();
     return true;
@@ -152,28 +200,56 @@ bool AutoCheckCTL(Engine& e, const std::string& formula, bool Total, bool proof,
     if (ParseFormula(e, formula, root)) {
         cs.NoSuc = false;
         cs.MemoryOut = false;
+        cs.DepthCut = false;
         cs.WitExProof = proof;
-        try {
-            CtlGraph g(e, S, cs, ctl.Done);
-            CtlEval eval(e, g, cs, ctl.Done);
-            result = eval.Satis(1, root.get());
-        } catch (const std::bad_alloc&) {
-            // The recorded results or a search's path outgrew the memory.
-            ctl.Done = false;
-            cs.MemoryOut = true;
+        // The graph to check on: the generated one when it decides the formula, otherwise the
+        // checker's own; the graph built on the fly is never reduced.
+        StateSpace* basis = &S;
+        FlyGraph* fly = cs.dynamic ? &cs.fly : nullptr;
+        if (!cs.dynamic) {
+            if (const char* why = GeneratedGraphUnfit(S, root.get(), proof)) {
+                Line(io, why);
+                if (OwnGraph(e, cs)) {
+                    basis = cs.own.get();
+                    fly = &cs.ownFly;
+                } else {
+                    basis = nullptr;
+                    ctl.Done = false;
+                    cs.MemoryOut = true;
+                }
+            }
+        } else if (e.opts.StubRed) {
+            Line(io, "The stubborn reduction keeps dead states only: the formula is checked on the unreduced graph.");
+        }
+        if (basis) {
+            try {
+                CtlGraph g(e, *basis, cs, fly, ctl.Done);
+                CtlEval eval(e, g, cs, ctl.Done);
+                result = eval.Satis(1, root.get());
+            } catch (const std::bad_alloc&) {
+                // The recorded results or a search's path outgrew the memory.
+                ctl.Done = false;
+                cs.MemoryOut = true;
+            }
+            if (basis == cs.own.get()) {
+                cs.own->fire.ResetIniState();
+                if (!cs.own->store.DeadSt.empty()) SetProp(e, prop::DeadStates, 'Y');
+            }
         }
         if (!ctl.Done) result = false;
         io.WRITELN();
         ReleaseCTLTree(root);
+        const bool memory = S.store.EndOfMemory || cs.MemoryOut || (basis && basis->store.EndOfMemory);
         if (cs.NoSuc) Line(io, "No decision because dead graph nodes exist.");
         else if (ctl.Done) Line(io, result ? "The formula is TRUE." : "The formula is FALSE.");
-        else if (S.store.EndOfMemory || cs.MemoryOut) Line(io, "Sorry, memory exhausted.");
+        else if (cs.DepthCut) Line(io, "No decision because the maximal depth was reached.");
+        else if (memory) Line(io, "Sorry, memory exhausted.");
         else Line(io, "Sorry, something went wrong.");
     }
     ctl.PrL.clear(); // ReleasePred: the tree that referred to them is gone
     if (!S.store.DeadSt.empty()) SetProp(e, prop::DeadStates, 'Y');
     if (cs.dynamic) {
-        if (cs.Incomplete.empty()) CompleteGraph(e, S, cs);
+        if (cs.fly.Incomplete.empty()) CompleteGraph(e, S, cs);
         S.fire.ResetIniState();
     }
     cs.KeinZaehler = false;
