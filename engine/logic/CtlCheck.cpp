@@ -80,15 +80,15 @@ bool OwnGraph(Engine& e, CtlCheckState& cs) {
 // Why the generated graph in S cannot decide f (the line the report gets), or none when it can.
 const char* GeneratedGraphUnfit(const StateSpace& S, const CTLNode* f, bool proof) {
     if (S.store.EndOfMemory || S.cut || S.covered || !S.BadSt.empty())
-        return "The computed graph is not complete: the formula is checked on a graph built on the fly.";
+        return "Graph not complete: the formula is checked on a graph built on the fly.";
     if (S.builtWithStubborn)
-        return "The stubborn reduction keeps dead states only: the formula is checked on the unreduced graph.";
+        return "Stubborn sets keep dead states only: checked on the unreduced graph.";
     if (S.builtWithSymmetry && !S.symGenerators.empty()) {
+        if (!InvariantUnder(f, S.symGenerators))
+            return "Formula not invariant under the symmetries: checked on the unreduced graph.";
         // A path of the reduced graph goes on from a symmetric image of the state its step reaches,
         // so it is no path of the net.
-        if (proof) return "A proof must be a path of the net: the formula is checked on the unreduced graph.";
-        if (!InvariantUnder(f, S.symGenerators))
-            return "The formula is not invariant under the symmetries: it is checked on the unreduced graph.";
+        if (proof) return "A proof must be a path of the net: checked on the unreduced graph.";
     }
     return nullptr;
 }
@@ -219,7 +219,7 @@ bool AutoCheckCTL(Engine& e, const std::string& formula, bool Total, bool proof,
                 }
             }
         } else if (e.opts.StubRed) {
-            Line(io, "The stubborn reduction keeps dead states only: the formula is checked on the unreduced graph.");
+            Line(io, "Stubborn sets keep dead states only: checked on the unreduced graph.");
         }
         if (basis) {
             try {
