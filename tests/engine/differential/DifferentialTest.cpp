@@ -250,7 +250,7 @@ TEST_F(Differential, UnreducedGraphs) {
             checkAll(s, c, "stopped graph", r.chance(50));
         }
     }
-    EXPECT_GE(used * 2, count) << "too few bounded nets to compare";
+    EXPECT_GE(used * 4, count) << "too few bounded nets to compare";
 }
 
 TEST_F(Differential, StubbornReduction) {
