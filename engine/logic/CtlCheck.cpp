@@ -231,10 +231,7 @@ bool AutoCheckCTL(Engine& e, const std::string& formula, bool Total, bool proof,
                 ctl.Done = false;
                 cs.MemoryOut = true;
             }
-            if (basis == cs.own.get()) {
-                cs.own->fire.ResetIniState();
-                if (!cs.own->store.DeadSt.empty()) SetProp(e, prop::DeadStates, 'Y');
-            }
+            if (basis == cs.own.get()) cs.own->fire.ResetIniState();
         }
         if (!ctl.Done) result = false;
         io.WRITELN();
@@ -247,7 +244,7 @@ bool AutoCheckCTL(Engine& e, const std::string& formula, bool Total, bool proof,
         else Line(io, "Sorry, something went wrong.");
     }
     ctl.PrL.clear(); // ReleasePred: the tree that referred to them is gone
-    if (!S.store.DeadSt.empty()) SetProp(e, prop::DeadStates, 'Y');
+    if (!S.store.DeadSt.empty() || (cs.own && !cs.own->store.DeadSt.empty())) SetProp(e, prop::DeadStates, 'Y');
     if (cs.dynamic) {
         if (cs.fly.Incomplete.empty()) CompleteGraph(e, S, cs);
         S.fire.ResetIniState();
