@@ -1,4 +1,5 @@
-// The checker against the independent reference of Reference.h on random small nets: on the fly, on
+// The checker against the independent reference of Reference.h on random small nets, untimed and
+// with arc time intervals (formulas without time windows): on the fly, on
 // a complete generated graph, after a graph cut by the maximal depth or by a stop (simulated by a
 // stop request after a number of generated states), after the stubborn reduction (generated and on
 // the fly) and after the symmetric reduction (on nets made of two copies of a random net, with
@@ -44,6 +45,7 @@ public:
         e.io.AutoFile = true;
         e.io.SetDefault("net.pnt");
         e.opts.FMOD = 'S';
+        e.opts.TIMED = n.timed;
         e.io.Notify = [this](NotifyInfoType w) {
             if (w == NotifyInfoType::askStop && stopAfter && ++asks > stopAfter) e.io.NotifyInfo.bool_ = true;
         };
@@ -59,6 +61,14 @@ public:
             }
         }
         e.TORVSTATE.didPreAnalysis = true;
+        if (n.timed) {
+            // The firing rule reads the arc times from the ".tmd" file beside the net.
+            std::vector<bench::ArcInterval> times;
+            for (uint32_t t = 0; t < n.transitions; ++t)
+                for (uint32_t p = 0; p < n.places; ++p)
+                    if (n.pre[t][p]) times.push_back({p + 1, t + 1, n.eft[t][p], n.lft[t][p]});
+            written = bench::WriteNetFiles(e, "net", times);
+        }
     }
     ~Session() { e.io.CloseAll(); }
     Session(const Session&) = delete;
@@ -79,6 +89,7 @@ public:
     ScriptTerminal term;
     Engine e{term, Profile::Standalone};
     int stopAfter = 0, asks = 0;
+    bool written = true; // the net's files, when it needs them
 };
 
 // Replays the proof in a check's text on the reference graph; empty when it holds, else what failed.
@@ -100,7 +111,7 @@ std::string Replay(const std::string& text, const diff::Net& net, const diff::Gr
     of[1] = 0;
     std::vector<uint32_t> path{0};
     std::string rest;
-    const std::regex arcLine(R"(^s(\d+)(?: ==\{t(\d+)\}==> s(\d+))?(.*)$)");
+    const std::regex arcLine(R"(^s(\d+)(?: ==(?:\d+:)?\{t(\d+)\}==> s(\d+))?(.*)$)");
     while (std::getline(in, line) && !line.empty()) {
         std::smatch m;
         if (!std::regex_match(line, m, arcLine)) return "unreadable proof line: " + line;
@@ -178,8 +189,11 @@ protected:
     };
 
     // A bounded random net (up to `cap` states) with its formulas; partner pairs symmetric places.
-    bool make(diff::Rng& r, Case& c, bool doubled, size_t cap) {
-        c.net = doubled ? diff::Doubled(diff::RandomNet(r, 3, 2)) : diff::RandomNet(r, 5, 4);
+    bool make(diff::Rng& r, Case& c, bool doubled, size_t cap, bool timed = false) {
+        const auto random = [&](uint32_t places, uint32_t trans) {
+            return timed ? diff::RandomTimedNet(r, places, trans) : diff::RandomNet(r, places, trans);
+        };
+        c.net = doubled ? diff::Doubled(random(3, 2)) : random(5, 4);
         c.graph = diff::Explore(c.net, cap);
         if (!c.graph.complete) return false;
         std::vector<uint32_t> partner;
@@ -284,6 +298,47 @@ TEST_F(Differential, SymmetricReduction) {
         checkAll(s, c, "symmetric graph", r.chance(30));
     }
     EXPECT_GT(reduced, 0u) << "no net was reduced";
+}
+
+TEST_F(Differential, TimedNets) {
+    diff::Rng r(seed + 3);
+    uint64_t used = 0, reduced = 0;
+    for (uint64_t k = 0; k < count && !tooMany(); ++k) {
+        Case c;
+        if (!make(r, c, false, 120, true)) continue;
+        ++used;
+        {
+            Session s(c.net);
+            ASSERT_TRUE(s.written);
+            checkAll(s, c, "timed, on the fly", true);
+        }
+        {
+            Session s(c.net);
+            ASSERT_TRUE(s.written);
+            ASSERT_TRUE(AutoSTATEGRAPH(s.e, true));
+            checkAll(s, c, "timed, complete graph", false);
+        }
+        {
+            Session s(c.net);
+            ASSERT_TRUE(s.written);
+            s.e.opts.MXD = 1 + r.below(4);
+            ASSERT_TRUE(AutoSTATEGRAPH(s.e, true));
+            checkAll(s, c, "timed, maximal depth " + std::to_string(s.e.opts.MXD), r.chance(50), true);
+        }
+        if (k % 3 == 0) {
+            Case d;
+            if (!make(r, d, true, 150, true)) continue;
+            Session s(d.net);
+            ASSERT_TRUE(s.written);
+            s.e.opts.SymRed = true;
+            if (!AutoSYMMETRY(s.e, false, false)) continue;
+            ASSERT_TRUE(AutoSTATEGRAPH(s.e, true));
+            if (Space(s.e).store.NumSt < d.graph.states.size()) ++reduced;
+            checkAll(s, d, "timed, symmetric graph", r.chance(30));
+        }
+    }
+    EXPECT_GE(used * 4, count) << "too few bounded nets to compare";
+    EXPECT_GT(reduced, 0u) << "no timed net was reduced";
 }
 
 } // namespace
