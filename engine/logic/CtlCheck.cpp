@@ -131,6 +131,11 @@ bool InitCTL(Engine& e) {
     if (e.TORVSTATE.hasGraph) {
         cs.dynamic = false;
     } else {
+        // Without a generated graph the checker's own graph beside it has no use.
+        if (cs.own) {
+            cs.own->fire.ResetIniState();
+            cs.own.reset();
+        }
         // A graph built on the fly before is reused as it is.
         if (!e.TORVSTATE.hasDynGraph && !CreateDynamicGraph(e, S, cs)) return false;
         cs.dynamic = true;
