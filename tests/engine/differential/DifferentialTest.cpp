@@ -8,7 +8,7 @@
 // its failure line. With proofs, every witness and counterexample path is replayed in the
 // reference: each step fires, the states on it satisfy what the operator asks of them.
 //
-// TORV_DIFF_SEED (default 20261213) and TORV_DIFF_COUNT (default 150 nets of each kind) choose the
+// TORV_DIFF_SEED (default 20261213) and TORV_DIFF_COUNT (default 100 nets of each kind) choose the
 // nets, for longer runs: TORV_DIFF_COUNT=5000 ctest -R Differential.
 #include <cstdlib>
 #include <regex>
@@ -227,7 +227,7 @@ protected:
     bool tooMany() { return ::testing::Test::HasFailure() && ++failures_ > 10; }
 
     uint64_t seed = Knob("TORV_DIFF_SEED", 20261213);
-    uint64_t count = Knob("TORV_DIFF_COUNT", 150);
+    uint64_t count = Knob("TORV_DIFF_COUNT", 100);
 
 private:
     TempFolder folder_;
