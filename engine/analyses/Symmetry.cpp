@@ -409,6 +409,26 @@ void ReleaseData(TorvSymm& S) {
     S.CardSymmOverflow = false;
 }
 
+// The stored symmetries of the place levels, the ones the state-graph lookup multiplies. A place
+// level's symmetry fixes the places below its base point.
+std::vector<NodePermutation> SymmetryGenerators(Engine& e) {
+    std::vector<NodePermutation> gens;
+    if (!e.symm || e.symm->GOEND != 'G') return gens;
+    const TorvSymm& S = *e.symm;
+    for (const SymLevel& L : S.Lager[PL]) {
+        for (const SymLevel::Image& im : L.bild) {
+            if (!im.stored) continue;
+            NodePermutation g;
+            g.place.resize(L.arg + im.symmPlace.size());
+            for (uint32_t n = 0; n < L.arg; ++n) g.place[n] = n;
+            std::copy(im.symmPlace.begin(), im.symmPlace.end(), g.place.begin() + L.arg);
+            g.trans = im.symmTrans;
+            gens.push_back(std::move(g));
+        }
+    }
+    return gens;
+}
+
 // The state graph reaches the symmetry module through the hooks of the state space.
 void InstallHooks(Engine& e) {
     GraphHooks& h = Space(e).hooks;
@@ -417,6 +437,7 @@ void InstallHooks(Engine& e) {
     if (!h.SymmetriesExact)
         h.SymmetriesExact = [](Engine& en) { return Symm(en).GOEND == 'G' && Symm(en).SYMTRIC; };
     if (!h.ResetSymmetries) h.ResetSymmetries = INITSYMS;
+    if (!h.SymmetryGenerators) h.SymmetryGenerators = SymmetryGenerators;
     // A fresh pre-analysis forgets symmetries computed before it.
     TorvAnal& a = Anal(e);
     if (!a.ResetSymmetries)

@@ -83,6 +83,9 @@ public:
     // The stubborn-set reduction plugs in here: when set and it returns true, its list replaces the
     // ordinary computation; returning false means it gave up for this state.
     std::function<bool(TorvFire&, uint32_t delay, StepList&)> StubbornFireList;
+    // Set for a graph that must hold every step (the formula checker's): the stubborn reduction is
+    // not asked even when it is requested.
+    bool Unreduced = false;
     // When set, only the spontaneous transitions marked here (by number) are candidates; the stubborn
     // approximation of the maximal-step modes lets the rule build the steps of its chosen ones.
     const std::vector<uint8_t>* CandidateMask = nullptr;

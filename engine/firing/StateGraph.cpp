@@ -285,6 +285,7 @@ bool AutoSTATEGRAPH(Engine& e, bool AutoCovTst) {
     else if (stub) io.DISPLAY("using stubborn reduction.", true);
 
     if (!S.fire.Initialized) S.fire.SetIniState();
+    S.fire.Unreduced = false;
     if (!S.fire.INITFIRE()) return false;
 
     DeletePredicate(S.badPred);
@@ -319,6 +320,10 @@ bool AutoSTATEGRAPH(Engine& e, bool AutoCovTst) {
     CLEARSET(S.coverPlaces);
     CLEARSET(S.BadSt);
     S.builtWithStubborn = stub && static_cast<bool>(S.fire.StubbornFireList);
+    S.builtWithSymmetry = sym && static_cast<bool>(S.hooks.SymSearch);
+    S.symGenerators.clear();
+    if (S.builtWithSymmetry && S.hooks.SymmetryGenerators) S.symGenerators = S.hooks.SymmetryGenerators(e);
+    ++S.generation;
 
     const bool weak = AutoCovTst && GetProp(e, prop::Bounded) != 'Y' && !e.opts.TIMED && !S.fire.INPRIO &&
                       e.opts.MXD == NoDepthLimit;

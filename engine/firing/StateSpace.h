@@ -4,6 +4,7 @@
 // (symmetries, stubborn sets, components) join in.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/firing/BlockVec.h"
 #include "engine/firing/Firing.h"
@@ -15,6 +16,12 @@ namespace torv {
 
 struct Engine;
 
+// One symmetry of the net: the image of every place and of every transition, by number (numbers
+// beyond the vectors are fixed).
+struct NodePermutation {
+    std::vector<uint32_t> place, trans;
+};
+
 struct GraphHooks {
     // Symmetric reduction: the stored state equivalent to the current one (marking and clocks in
     // the firing rule's arrays), or 0 when none is stored.
@@ -23,6 +30,8 @@ struct GraphHooks {
     std::function<PTREC(Engine&, const PTREC& notFired, const PTREC& fired)> WithoutFiredEquivalent;
     std::function<bool(Engine&)> SymmetriesExact;
     std::function<void(Engine&)> ResetSymmetries;
+    // Generators of the symmetries that the lookup walks (every symmetry it uses is a product of them).
+    std::function<std::vector<NodePermutation>(Engine&)> SymmetryGenerators;
     std::function<void(Engine&)> ReleaseStubborn;
     std::function<void(Engine&)> ReleaseComponents;
 };
@@ -51,6 +60,11 @@ struct StateSpace {
     bool couldSCCs = false;
     bool couldLive = false;
     bool builtWithStubborn = false;
+    // The graph was built with the symmetric lookup: a state stands for all its symmetric images.
+    // symGenerators are the generators of the symmetries the lookup used (none: only the identity).
+    bool builtWithSymmetry = false;
+    std::vector<NodePermutation> symGenerators;
+    uint32_t generation = 0; // counts the graphs generated on this state space
     Predicate badPred; // the bad-state predicate while a graph is generated
 };
 

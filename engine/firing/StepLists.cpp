@@ -74,7 +74,7 @@ uint32_t TorvFire::ComputeStepList(StepList& lst) {
         delay = StateDelay();
         if (delay == NotSet) return delay;
     }
-    if (StubbornFireList && e_.opts.StubRed) {
+    if (StubbornFireList && e_.opts.StubRed && !Unreduced) {
         if (StubbornFireList(*this, delay, lst)) return delay;
         lst.clear();
     }

@@ -45,6 +45,11 @@ private:
         std::vector<uint32_t> touched;
     };
     class Walk;
+    struct Decision;
+    struct PolicyBase;
+    // The walk every path search shares, with the operator's policy (CtlWalk.h).
+    template <class P>
+    bool Search(uint32_t s0, const CTLNode* f, P&& p);
 
     void CheckData(uint32_t s, const CTLNode* f, bool& chkd, bool& sat) const;
     void UpDate(uint32_t s, const CTLNode* f, bool sat);

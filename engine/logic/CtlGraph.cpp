@@ -20,10 +20,13 @@ bool NumberNew(Diagram& d, uint32_t leaf, uint32_t& counter) {
     return true;
 }
 
+// The depth of a state not reached yet.
+constexpr uint32_t NoDepth = 0xFFFFFFFEu;
+
 } // namespace
 
-CtlGraph::CtlGraph(Engine& e, StateSpace& S, CtlCheckState& cs, bool& Done)
-    : e_(e), S_(S), cs_(cs), Done_(Done), timed_(S.store.timed) {
+CtlGraph::CtlGraph(Engine& e, StateSpace& S, CtlCheckState& cs, FlyGraph* fly, bool& Done)
+    : e_(e), S_(S), cs_(cs), fly_(fly), Done_(Done), timed_(S.store.timed) {
     const size_t n = static_cast<size_t>(e.PN.MaxPlaceNr()) + 1;
     mark_.assign(n, 0);
     clock_.assign(n, 0);
@@ -85,16 +88,28 @@ uint32_t CtlGraph::follow(uint32_t s, const TFNode* f, uint32_t& arc) {
     const uint32_t last = st.FirstA(s) + st.ArcNum(s) - 1;
     for (;;) {
         uint32_t target = st.Arc(arc).target;
-        if (target == 0 && cs_.dynamic) {
-            target = ComputeSuccessor(s, st.Arc(arc).StpNr);
+        if (fly_) {
+            std::vector<uint32_t>& depth = fly_->Depth;
+            const uint32_t d = s < depth.size() ? depth[s] : NoDepth;
             if (target == 0) {
-                Done_ = false;
-                return 0;
+                // Beyond the maximal depth a state is not expanded, as in a generated graph.
+                if (d > e_.opts.MXD) {
+                    cs_.DepthCut = true;
+                    Done_ = false;
+                    return 0;
+                }
+                target = ComputeSuccessor(s, st.Arc(arc).StpNr);
+                if (target == 0) {
+                    Done_ = false;
+                    return 0;
+                }
+                st.Arc(arc).target = target;
             }
-            st.Arc(arc).target = target;
+            if (target >= depth.size()) depth.resize(std::max<size_t>(target + 1, depth.size() * 2), NoDepth);
+            depth[target] = std::min(depth[target], d + 1);
+            // Arcs are followed in order, so once the last one has its target all of them have.
+            if (arc == last) fly_->Incomplete.erase(s);
         }
-        // Arcs are followed in order, so once the last one has its target all of them have.
-        if (arc == last) cs_.Incomplete.erase(s);
         // A complete graph can hold arcs without target only where its generation ran out of
         // memory; such an arc leads nowhere.
         if (target != 0 && IsTauSucc(st.Arc(arc).StpNr, f)) return target;
@@ -138,7 +153,7 @@ uint32_t CtlGraph::ComputeSuccessor(uint32_t s, uint32_t step) {
             return 0;
         }
         if (steps_.empty()) INEXCL(st.DeadSt, n, true);
-        else cs_.Incomplete.insert(n);
+        else fly_->Incomplete.insert(n);
         if (!e_.io.OUTONTTY) e_.io.ZAEHLER(!cs_.KeinZaehler);
         return n;
     } catch (const std::bad_alloc&) {
@@ -147,7 +162,7 @@ uint32_t CtlGraph::ComputeSuccessor(uint32_t s, uint32_t step) {
     }
 }
 
-bool CtlGraph::CreateInitialState(Engine& e, StateSpace& S, CtlCheckState& cs) {
+bool CtlGraph::CreateInitialState(Engine& e, StateSpace& S, FlyGraph& fly) {
     StateStore& st = S.store;
     TorvFire& fire = S.fire;
     try {
@@ -161,8 +176,10 @@ bool CtlGraph::CreateInitialState(Engine& e, StateSpace& S, CtlCheckState& cs) {
         std::vector<uint32_t> steps;
         const uint32_t delay = fire.FireList(steps);
         if (!fire.Initialized || st.CreateState(ml, cl, steps, delay) == 0) return false;
+        fly.Depth.assign(2, NoDepth);
+        fly.Depth[1] = 1;
         if (!steps.empty()) {
-            cs.Incomplete.insert(1);
+            fly.Incomplete.insert(1);
         } else {
             INEXCL(st.DeadSt, 1, true);
             e.io.WriteText("The initial state is dead!");

@@ -13,6 +13,7 @@ namespace torv {
 struct Engine;
 struct StateSpace;
 struct CtlCheckState;
+struct FlyGraph;
 class StateStore;
 
 // The step number that stands for the empty step (the self-loop of a state without arcs).
@@ -20,10 +21,13 @@ constexpr uint32_t EmptyStep = 0xFFFFFFFFu;
 
 class CtlGraph {
 public:
-    CtlGraph(Engine& e, StateSpace& S, CtlCheckState& cs, bool& Done);
+    // fly: the graph is built on the fly in S; none: S holds a generated graph.
+    CtlGraph(Engine& e, StateSpace& S, CtlCheckState& cs, FlyGraph* fly, bool& Done);
 
     // The first / next successor of s whose step satisfies tau (none: 0); arc is the arc followed.
-    // Computes missing targets of a graph built on the fly; exhausted memory clears Done.
+    // Computes missing targets of a graph built on the fly; exhausted memory clears Done, and so
+    // does a state beyond the maximal depth whose successors are asked for (DepthCut is set): its
+    // successors are unknown, so no answer may rest on them.
     uint32_t FirstSucc(uint32_t s, const TFNode* tau, uint32_t& arc);
     uint32_t NextSucc(uint32_t s, const TFNode* tau, uint32_t& arc);
 
@@ -40,7 +44,7 @@ public:
     const StateStore& Store() const;
 
     // Enters the firing rule's current state as state 1 of an empty store.
-    static bool CreateInitialState(Engine& e, StateSpace& S, CtlCheckState& cs);
+    static bool CreateInitialState(Engine& e, StateSpace& S, FlyGraph& fly);
 
 private:
     uint32_t follow(uint32_t s, const TFNode* tau, uint32_t& arc);
@@ -50,6 +54,7 @@ private:
     Engine& e_;
     StateSpace& S_;
     CtlCheckState& cs_;
+    FlyGraph* fly_;
     bool& Done_;
     bool timed_;
     std::vector<uint32_t> mark_, clock_, steps_;

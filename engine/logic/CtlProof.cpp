@@ -40,13 +40,12 @@ const char* SelfLoopReason(const CtlGraph& g, uint32_t s) {
 
 } // namespace
 
-std::string ArcInfText(Engine& e, uint32_t arc, uint64_t time) {
+std::string ArcInfText(Engine& e, const StateStore& st, uint32_t arc, uint64_t time) {
     std::string t;
     if (e.opts.TIMED) {
         t += std::to_string(time);
         t += ':';
     }
-    const StateStore& st = Space(e).store;
     const uint32_t step = st.FindArcByNr(arc) ? st.Arc(arc).StpNr : 0;
     if (step == 0 || step > st.Steps.SNR()) return t + "}";
     const std::vector<CtlCheckState::ColEntry>& col = CheckState(e).ColNr;
@@ -74,7 +73,7 @@ void WriteProof(Engine& e, const CtlGraph& g, const PathStack& Path, uint32_t s,
     Heading(e, f, finite ? "" : "infinite ");
     bool loop = false;
     for (const stackel& x : Path) {
-        std::string line = StateText(x.state) + " ==" + ArcInfText(e, x.Anum, x.Del) + "==> " + StateText(x.succst);
+        std::string line = StateText(x.state) + " ==" + ArcInfText(e, g.Store(), x.Anum, x.Del) + "==> " + StateText(x.succst);
         if (x.succst == Suc) {
             line += " <== loop";
             loop = true;
@@ -83,7 +82,7 @@ void WriteProof(Engine& e, const CtlGraph& g, const PathStack& Path, uint32_t s,
         io.WRITELN();
     }
     const uint64_t time = static_cast<uint64_t>(g.Delay(s)) + (Path.empty() ? 0 : Path.back().Del);
-    std::string line = StateText(s) + " ==" + ArcInfText(e, arc, time) + "==> " + StateText(Suc);
+    std::string line = StateText(s) + " ==" + ArcInfText(e, g.Store(), arc, time) + "==> " + StateText(Suc);
     if (loop) {
         line += " ==> loop";
     } else if (!finite) {
@@ -101,7 +100,7 @@ void WriteXProof(Engine& e, const CtlGraph& g, uint32_t s, uint32_t Suc, uint32_
     Heading(e, f, "");
     std::string line = StateText(s);
     if (Suc == 0) line += std::string(" <==> selfloop") + SelfLoopReason(g, s);
-    else line += " ==" + ArcInfText(e, arc, g.Delay(s)) + "==> " + StateText(Suc);
+    else line += " ==" + ArcInfText(e, g.Store(), arc, g.Delay(s)) + "==> " + StateText(Suc);
     Put(e.io, line);
     e.io.WRITELN();
 }

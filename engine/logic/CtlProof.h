@@ -22,6 +22,6 @@ void WriteXProof(Engine& e, const CtlGraph& g, uint32_t s, uint32_t Suc, uint32_
 void WriteEmptyProof(Engine& e, const CtlGraph& g, uint32_t s, const CTLNode* f, bool sat, bool finite);
 
 // WriteArcInf: "time:" in a net with time, then the step's transitions in braces.
-std::string ArcInfText(Engine& e, uint32_t arc, uint64_t time);
+std::string ArcInfText(Engine& e, const StateStore& st, uint32_t arc, uint64_t time);
 
 } // namespace torv

@@ -1,4 +1,5 @@
-// The searches of the universal path operators without time window: AF, AG, A[ U ], A[ B ].
+// The searches of the universal path operators without time window: AF, AG, A[ U ], A[ B ]. Each is
+// the shared walk (CtlWalk.h) with the policy of its operator.
 #include "engine/logic/CtlWalk.h"
 
 namespace torv {
@@ -18,58 +19,47 @@ bool CtlEval::SatAUntil(uint32_t s0, const CTLNode* f, const CTLNode* phi1, cons
         if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
         return false;
     }
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        // Written even when the missing successor leaves the check undecided.
-        w.SingleProof(false, false);
-        Undecided();
-        return false;
-    }
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            UpDate(w.cur, f, true);
-            if (!w.Backtrack()) return Done_;
-            continue;
+    struct Policy : PolicyBase {
+        CtlEval& c;
+        const CTLNode *f, *phi1, *phi2;
+        bool eventually;
+        bool NoSuccessor(Walk& w) {
+            // Written even when the missing successor leaves the check undecided.
+            w.SingleProof(false, false);
+            c.Undecided();
+            return false;
         }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            UpDate(succ, f, false);
-            return w.Conclude(false, false);
-        }
-        bool chkd, sat;
-        CheckData(succ, f, chkd, sat);
-        if (chkd) {
-            if (sat) {
-                w.Skip();
-                continue;
+        Decision Candidate(Walk& w, uint32_t succ) {
+            if (w.OnPath(succ)) {
+                c.UpDate(succ, f, false);
+                return Stop(w.Conclude(false, false));
             }
-            return w.Conclude(false, !eventually);
+            bool chkd, sat;
+            c.CheckData(succ, f, chkd, sat);
+            if (chkd) return sat ? Skip() : Stop(w.Conclude(false, !eventually));
+            if (c.Satis(succ, phi2)) {
+                c.UpDate(succ, f, true);
+                return Skip();
+            }
+            if (!c.Done_) return Stop(false);
+            if (!eventually && !c.Satis(succ, phi1)) {
+                if (!c.Done_) return Stop(false);
+                c.UpDate(succ, f, false);
+                return Stop(w.Conclude(false, true));
+            }
+            return Descend();
         }
-        if (Satis(succ, phi2)) {
-            UpDate(succ, f, true);
-            w.Skip();
-            continue;
-        }
-        if (!Done_) return false;
-        if (!eventually && !Satis(succ, phi1)) {
-            if (!Done_) return false;
-            UpDate(succ, f, false);
-            return w.Conclude(false, true);
-        }
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
+        Decision DeadEnd(Walk& w) {
             // A state that loops on itself without ever reaching phi2.
             const uint32_t last = w.cur;
             w.Pop();
-            if (eventually) UpDate(last, f, false);
-            return w.Conclude(false, false);
+            if (eventually) c.UpDate(last, f, false);
+            return Stop(w.Conclude(false, false));
         }
-    }
+        void Finished(Walk& w) { c.UpDate(w.cur, f, true); }
+        bool Exhausted(Walk&) { return c.Done_; }
+    };
+    return Search(s0, f, Policy{{}, *this, f, phi1, phi2, eventually});
 }
 
 bool CtlEval::SatAG(uint32_t s0, const CTLNode* f) {
@@ -79,51 +69,39 @@ bool CtlEval::SatAG(uint32_t s0, const CTLNode* f) {
         if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
         return false;
     }
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) return !Undecided();
-    w.Visit(s0);
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (w.Backtrack()) continue;
-            // Exhausted: phi holds everywhere from here on.
-            w.RecordVisited(true);
-            return Done_;
+    struct Policy : PolicyBase {
+        CtlEval& c;
+        const CTLNode *f, *phi;
+        bool NoSuccessor(Walk&) { return !c.Undecided(); }
+        Decision Begin(Walk& w) {
+            w.Visit(w.cur);
+            return Skip();
         }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            w.Skip();
-            continue;
-        }
-        bool chkd, sat;
-        CheckData(succ, f, chkd, sat);
-        if (chkd) {
-            if (sat) {
-                w.Skip();
-                continue;
+        Decision Candidate(Walk& w, uint32_t succ) {
+            if (w.OnPath(succ)) return Skip();
+            bool chkd, sat;
+            c.CheckData(succ, f, chkd, sat);
+            if (chkd) return sat ? Skip() : Stop(w.Conclude(false, true));
+            if (w.Visited(succ)) return Skip();
+            if (!c.Satis(succ, phi)) {
+                if (!c.Done_) return Stop(false);
+                c.UpDate(succ, f, false);
+                return Stop(w.Conclude(false, true));
             }
-            return w.Conclude(false, true);
+            w.Visit(succ);
+            return Descend();
         }
-        if (w.Visited(succ)) {
-            w.Skip();
-            continue;
+        Decision DeadEnd(Walk& w) {
+            c.UpDate(w.cur, f, true);
+            return Skip();
         }
-        if (!Satis(succ, phi)) {
-            if (!Done_) return false;
-            UpDate(succ, f, false);
-            return w.Conclude(false, true);
+        bool Exhausted(Walk& w) {
+            // Phi holds everywhere from here on.
+            w.RecordVisited(true);
+            return c.Done_;
         }
-        w.Visit(succ);
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            UpDate(w.cur, f, true);
-            w.Backtrack();
-        }
-    }
+    };
+    return Search(s0, f, Policy{{}, *this, f, phi});
 }
 
 // A[phi1 B phi2]: on no path does phi2 hold before (or without) a state in which phi1 holds, that
@@ -139,57 +117,44 @@ bool CtlEval::SatAB(uint32_t s0, const CTLNode* f) {
         return false;
     }
     if (!Done_) return false;
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) return !Undecided();
-    if (Satis(s0, phi1) || !Done_) return Done_;
-    w.Visit(s0);
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (w.Backtrack()) continue;
-            w.RecordVisited(true);
-            return Done_;
+    struct Policy : PolicyBase {
+        CtlEval& c;
+        const CTLNode *f, *phi1, *phi2;
+        bool NoSuccessor(Walk&) { return !c.Undecided(); }
+        Decision Begin(Walk& w) {
+            if (c.Satis(w.cur, phi1) || !c.Done_) return Stop(c.Done_);
+            w.Visit(w.cur);
+            return Skip();
         }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ)) {
-            w.Skip();
-            continue;
-        }
-        bool chkd, sat;
-        CheckData(succ, f, chkd, sat);
-        if (chkd) {
-            if (sat) {
-                w.Skip();
-                continue;
+        Decision Candidate(Walk& w, uint32_t succ) {
+            if (w.OnPath(succ)) return Skip();
+            bool chkd, sat;
+            c.CheckData(succ, f, chkd, sat);
+            if (chkd) return sat ? Skip() : Stop(w.Conclude(false, true));
+            if (w.Visited(succ)) return Skip();
+            if (c.Satis(succ, phi2)) {
+                c.UpDate(succ, f, false);
+                return Stop(w.Conclude(false, true));
             }
-            return w.Conclude(false, true);
+            if (!c.Done_) return Stop(false);
+            if (c.Satis(succ, phi1)) {
+                c.UpDate(succ, f, true);
+                return Skip();
+            }
+            if (!c.Done_) return Stop(false);
+            w.Visit(succ);
+            return Descend();
         }
-        if (w.Visited(succ)) {
-            w.Skip();
-            continue;
+        Decision DeadEnd(Walk& w) {
+            c.UpDate(w.cur, f, true);
+            return Skip();
         }
-        if (Satis(succ, phi2)) {
-            UpDate(succ, f, false);
-            return w.Conclude(false, true);
+        bool Exhausted(Walk& w) {
+            w.RecordVisited(true);
+            return c.Done_;
         }
-        if (!Done_) return false;
-        if (Satis(succ, phi1)) {
-            UpDate(succ, f, true);
-            w.Skip();
-            continue;
-        }
-        if (!Done_) return false;
-        w.Visit(succ);
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            UpDate(w.cur, f, true);
-            w.Backtrack();
-        }
-    }
+    };
+    return Search(s0, f, Policy{{}, *this, f, phi1, phi2});
 }
 
 } // namespace torv

@@ -2,7 +2,8 @@
 // candidate successor is entered at the sum of the delays of the states from the start state up to
 // and including cur. These searches follow every path (a state is expanded once per path that
 // reaches it) and record nothing for the states they pass, since a result depends on the time at
-// which a state is entered. A state that satisfies the goal too early ends its branch.
+// which a state is entered. A state that satisfies the goal too early ends its branch. Each is the
+// shared walk (CtlWalk.h) with the policy of its operator.
 #include "engine/logic/CtlWalk.h"
 
 namespace torv {
@@ -22,106 +23,81 @@ bool CtlEval::SatAFlh(uint32_t s0, const CTLNode* f) { return SatAUntilLH(s0, f,
 bool CtlEval::SatAUlh(uint32_t s0, const CTLNode* f) { return SatAUntilLH(s0, f, f->Operand1.get(), f->Operand2.get()); }
 
 bool CtlEval::SatEUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
-    const uint32_t L = f->ulimit, H = f->olimit;
-    if (Satis(s0, phi2)) return L == 0;
+    if (Satis(s0, phi2)) return f->ulimit == 0;
     if (!Done_ || (phi1 && !Satis(s0, phi1))) return false;
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        Undecided();
-        return false;
-    }
-    if (Late(w.time, H)) return false;
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (!w.Backtrack()) return false;
-            continue;
+    struct Policy : PolicyBase {
+        CtlEval& c;
+        const CTLNode *phi1, *phi2;
+        uint32_t L, H;
+        bool NoSuccessor(Walk&) {
+            c.Undecided();
+            return false;
         }
-        const uint32_t succ = w.succ;
-        if (w.OnPath(succ) || Late(w.time, H)) {
-            w.Skip();
-            continue;
-        }
-        if (Satis(succ, phi2)) {
-            if (w.time < L) {
-                w.Skip();
-                continue;
+        Decision Begin(Walk& w) { return Late(w.time, H) ? Stop(false) : Skip(); }
+        Decision Candidate(Walk& w, uint32_t succ) {
+            if (w.OnPath(succ) || Late(w.time, H)) return Skip();
+            if (c.Satis(succ, phi2)) {
+                if (w.time < L) return Skip();
+                w.PathProof(true, true);
+                return Stop(true);
             }
-            w.PathProof(true, true);
-            return true;
+            if (!c.Done_) return Stop(false);
+            if (phi1 && !c.Satis(succ, phi1)) return c.Done_ ? Skip() : Stop(false);
+            return Descend();
         }
-        if (!Done_) return false;
-        if (phi1 && !Satis(succ, phi1)) {
-            if (!Done_) return false;
-            w.Skip();
-            continue;
-        }
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
-            w.Backtrack();
-        }
-    }
+        Decision DeadEnd(Walk&) { return Skip(); }
+        bool Exhausted(Walk&) { return false; }
+    };
+    return Search(s0, f, Policy{{}, *this, phi1, phi2, f->ulimit, f->olimit});
 }
 
 bool CtlEval::SatAUntilLH(uint32_t s0, const CTLNode* f, const CTLNode* phi1, const CTLNode* phi2) {
-    const uint32_t L = f->ulimit, H = f->olimit;
-    if (Satis(s0, phi2)) return L == 0;
+    if (Satis(s0, phi2)) return f->ulimit == 0;
     if (!Done_) return false;
     if (phi1 && !Satis(s0, phi1)) {
         if (!Done_) return false;
         if (Proofs(f)) WriteEmptyProof(e_, g_, s0, f, false, true);
         return false;
     }
-    Walk w(*this, f);
-    w.Start(s0);
-    if (!Done_) return false;
-    if (w.succ == 0) {
-        w.SingleProof(false, false);
-        Undecided();
-        return false;
-    }
-    if (Late(w.time, H)) return false;
-    for (;;) {
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (!w.Backtrack()) return true;
-            continue;
-        }
-        const uint32_t succ = w.succ;
-        // A counterexample past the window (finite) or into a loop (infinite); where both hold,
-        // AF tells of the window and A[ U ] of the loop.
-        const bool late = Late(w.time, H), loop = w.OnPath(succ);
-        if (late || loop) {
-            w.PathProof(false, phi1 ? !loop : late);
+    struct Policy : PolicyBase {
+        CtlEval& c;
+        const CTLNode *phi1, *phi2;
+        uint32_t L, H;
+        bool NoSuccessor(Walk& w) {
+            w.SingleProof(false, false);
+            c.Undecided();
             return false;
         }
-        if (Satis(succ, phi2)) {
-            if (w.time < L) {
-                w.PathProof(false, true);
-                return false;
+        Decision Begin(Walk& w) { return Late(w.time, H) ? Stop(false) : Skip(); }
+        Decision Candidate(Walk& w, uint32_t succ) {
+            // A counterexample past the window (finite) or into a loop (infinite); where both hold,
+            // AF tells of the window and A[ U ] of the loop.
+            const bool late = Late(w.time, H), loop = w.OnPath(succ);
+            if (late || loop) {
+                w.PathProof(false, phi1 ? !loop : late);
+                return Stop(false);
             }
-            w.Skip();
-            continue;
+            if (c.Satis(succ, phi2)) {
+                if (w.time >= L) return Skip();
+                w.PathProof(false, true);
+                return Stop(false);
+            }
+            if (!c.Done_) return Stop(false);
+            if (phi1 && !c.Satis(succ, phi1)) {
+                if (!c.Done_) return Stop(false);
+                w.PathProof(false, true);
+                return Stop(false);
+            }
+            return Descend();
         }
-        if (!Done_) return false;
-        if (phi1 && !Satis(succ, phi1)) {
-            if (!Done_) return false;
-            w.PathProof(false, true);
-            return false;
-        }
-        w.Descend();
-        if (!Done_) return false;
-        if (w.succ == 0) {
-            if (Undecided()) return false;
+        Decision DeadEnd(Walk& w) {
             w.Pop();
             w.PathProof(false, false);
-            return false;
+            return Stop(false);
         }
-    }
+        bool Exhausted(Walk&) { return true; }
+    };
+    return Search(s0, f, Policy{{}, *this, phi1, phi2, f->ulimit, f->olimit});
 }
 
 } // namespace torv

@@ -108,4 +108,60 @@ private:
     Marks& m_;
 };
 
+// What an operator's search tells the walk at an event: skip the candidate (after a dead end:
+// backtrack), descend to it, or stop the search with a value.
+struct CtlEval::Decision {
+    enum Kind : uint8_t { Skip, Descend, Stop } kind = Skip;
+    bool value = false;
+};
+
+// Defaults of a search policy: nothing to do before the loop or when a state's successors are done.
+struct CtlEval::PolicyBase {
+    static Decision Skip() { return {Decision::Skip, false}; }
+    static Decision Descend() { return {Decision::Descend, false}; }
+    static Decision Stop(bool v) { return {Decision::Stop, v}; }
+    Decision Begin(Walk&) { return Skip(); }
+    void Finished(Walk&) {}
+};
+
+// The walk of every path search. The policy P says what each event means for its operator:
+//   NoSuccessor(w)     the start state has no successor: the search's value;
+//   Begin(w)           before the loop (Stop ends the search);
+//   Candidate(w, succ) what to do with the candidate successor of cur;
+//   DeadEnd(w)         the state just descended to has no successor (Skip: backtrack);
+//   Finished(w)        cur's successors are exhausted, before backtracking from it;
+//   Exhausted(w)       the stack is empty and cur exhausted: the search's value.
+// A search stopped or out of memory (Done cleared) ends with FALSE; a state without successors
+// leaves the check undecided unless AssumeTotal holds.
+template <class P>
+bool CtlEval::Search(uint32_t s0, const CTLNode* f, P&& p) {
+    Walk w(*this, f);
+    w.Start(s0);
+    if (!Done_) return false;
+    if (w.succ == 0) return p.NoSuccessor(w);
+    if (const Decision d = p.Begin(w); d.kind == Decision::Stop) return d.value;
+    for (;;) {
+        if (!Done_) return false;
+        if (w.succ == 0) {
+            p.Finished(w);
+            if (w.Backtrack()) continue;
+            return p.Exhausted(w);
+        }
+        const Decision d = p.Candidate(w, w.succ);
+        if (d.kind == Decision::Stop) return d.value;
+        if (d.kind == Decision::Skip) {
+            w.Skip();
+            continue;
+        }
+        w.Descend();
+        if (!Done_) return false;
+        if (w.succ == 0) {
+            if (Undecided()) return false;
+            const Decision end = p.DeadEnd(w);
+            if (end.kind == Decision::Stop) return end.value;
+            w.Backtrack();
+        }
+    }
+}
+
 } // namespace torv
