@@ -25,6 +25,11 @@ bool AutoREADPNML(Engine& e, const std::string& name);
 // renamed into place when complete). FALSE with the reason when it cannot be written.
 bool WritePNML(Engine& e, const std::string& file, std::string& reason);
 
+// Converts a net file (with its arc-time file when tmdFile names one that exists) into a PNML
+// document, as "ReadNet" and "WritePNML" would. FALSE with the reason.
+bool ExportPnml(const std::string& pntFile, const std::string& tmdFile, const std::string& pnmlFile,
+                std::string& reason);
+
 // The name map written beside a net read from PNML: NAME.names for NAME.pnml (the extension, if
 // any, replaced). One line per node, places first, each in ascending number order: "p" or "t", the
 // number, one blank and the node's PNML id; lines end with CR LF.

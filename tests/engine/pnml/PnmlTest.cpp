@@ -10,32 +10,13 @@
 #include "engine/files/SideFiles.h"
 #include "engine/pnml/Pnml.h"
 #include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/NetDump.h"
 
 using namespace torv;
 
 namespace {
 
-// Everything of the net a net file carries, one line per node.
-std::string Dump(const Engine& e) {
-    std::string s = std::to_string(e.PN.NETNR) + "[" + e.PN.NETNAME + "]\n";
-    auto bag = [&](const NBagRec& b) {
-        for (const auto& x : b) s += " " + std::to_string(x.PL) + ":" + std::to_string(x.MLT);
-    };
-    for (bool place : {true, false})
-        e.PN.forEachNode(place, [&](const NDREC* n) {
-            s += std::string(place ? "p" : "t") + std::to_string(n->NR) + "[" + n->NAME + "]" +
-                 std::to_string(n->MARK) + "/" + std::to_string(n->Clock) + "/" + std::to_string(n->PRIO) +
-                 (n->GRDY ? "g" : "") + (n->KONJ ? "&" : "") + " <";
-            bag(n->PRED);
-            s += " >";
-            bag(n->SUCC);
-            s += " c";
-            bag(n->COND);
-            for (uint32_t t : n->SIG) s += " s" + std::to_string(t);
-            s += "\n";
-        });
-    return s;
-}
+using test::NetDump;
 
 std::string Pnml(const std::string& net, const std::string& type = "http://www.pnml.org/version-2009/grammar/ptnet") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by hand -->\n"
@@ -70,7 +51,7 @@ TEST_F(PnmlTest, NestedPagesMultiplicitiesNamesAndNumbering) {
 </page>)"));
     ASSERT_TRUE(IsPnmlFile("plant.xml"));
     ASSERT_TRUE(AutoREADPNML(e, "plant.xml")) << term.out;
-    EXPECT_EQ(Dump(e),
+    EXPECT_EQ(NetDump(e),
               "0[n               ]\n"
               "p1[tank_level      ]2/0/0 < > 1:3 2:3 c\n"
               "p2[averyveryveryl#2]0/0/0 < 1:1 > c\n"
@@ -154,7 +135,7 @@ TEST_F(PnmlTest, EverythingComesBackFromTheWrittenDocument) {
     ScriptTerminal term2;
     Engine back(term2, Profile::Standalone);
     ASSERT_TRUE(AutoREADPNML(back, "full.pnml")) << term2.out;
-    EXPECT_EQ(Dump(back), Dump(e));
+    EXPECT_EQ(NetDump(back), NetDump(e));
     EXPECT_TRUE(back.NetCarriesTimes);
     uint32_t eft, lft;
     back.ArcTim.GetTime(1, 2, eft, lft);
@@ -175,7 +156,7 @@ TEST_F(PnmlTest, EverythingComesBackFromTheWrittenDocument) {
     ScriptTerminal term3;
     Engine other(term3, Profile::Standalone);
     ASSERT_TRUE(AutoREADPNML(other, "foreign.pnml")) << term3.out;
-    EXPECT_EQ(Dump(other),
+    EXPECT_EQ(NetDump(other),
               "0[machine         ]\n"
               "p1[buffer          ]2/0/0 < 3:2 > 1:3 3:1 c\n"
               "p2[p5              ]0/0/0 < 1:1 > 3:1 c\n"
@@ -224,7 +205,7 @@ TEST_F(PnmlTest, RandomNetsComeBackUnchanged) {
         std::string reason;
         ASSERT_TRUE(WritePNML(a, "r.pnml", reason)) << reason;
         ASSERT_TRUE(AutoREADPNML(b, "r.pnml")) << tb.out;
-        EXPECT_EQ(Dump(b), Dump(a));
+        EXPECT_EQ(NetDump(b), NetDump(a));
     }
 }
 
