@@ -23,6 +23,20 @@ namespace {
 
 using PnmlPrograms = InTempDir;
 
+// Runs torvwinr in folder on the net with the given options; its session report.
+std::string AnalyzerReport(const std::string& folder, const std::string& net, const std::string& options) {
+    test::WriteFile(folder + "/stdin.txt", "ReadNet\n" + net + "\nPreAnalyse\nStateGraph\nQuit\n");
+    const std::string cmd = "cd " + folder + " && " + TORVWINR + " -nowindow " + options +
+                            " < stdin.txt > stdout.txt 2> stderr.txt";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return test::ReadText(folder + "/SESSION.sna");
+}
+
+std::string Counts(const std::string& report) {
+    const size_t at = report.find("States generated:");
+    return at == std::string::npos ? "no state graph" : report.substr(at, report.find("Arcs", at) - at);
+}
+
 class BundledPnml : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
 protected:
     void SetUp() override { folder_.enter("torv-pnml-model-"); }
@@ -57,6 +71,14 @@ TEST_P(BundledPnml, TheDocumentHoldsTheNetOfTheAnalyzerFiles) {
     EXPECT_EQ(test::NetDump(b), test::NetDump(a));
     EXPECT_EQ(test::TimesDump(b), test::TimesDump(a));
     EXPECT_NE(test::TimesDump(a), "");
+
+    // The timed state graph of the document alone, with its own intervals, is that of the net file
+    // with its ".tmd".
+    fs::create_directories("alone");
+    fs::copy_file("model.pnml", "alone/model.pnml");
+    const std::string fromPnt = Counts(AnalyzerReport("torv", fs::path(pnt).filename().string(), "-timed -single"));
+    EXPECT_NE(fromPnt, "no state graph");
+    EXPECT_EQ(Counts(AnalyzerReport("alone", "model.pnml", "-timed -single")), fromPnt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledPnml,
