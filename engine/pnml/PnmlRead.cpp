@@ -30,15 +30,16 @@ struct BadPnml {
     std::string reason;
 };
 
+// Ids and names point into the document, which outlives them.
 struct Node {
-    std::string id;
+    std::string_view id;
     bool place = false;
     pugi::xml_node element;
     uint32_t number = 0;
 };
 
 struct Arc {
-    std::string id, source, target;
+    std::string_view id, source, target;
     uint32_t weight = 1;
 };
 
@@ -94,18 +95,17 @@ private:
     [[noreturn]] void bad(const std::string& what) const { throw BadPnml{"PNML file " + file_ + ": " + what}; }
     void walk(pugi::xml_node page);
     void refuseHighLevel(pugi::xml_node n);
-    const Node& resolve(const std::string& id, const std::string& arcId);
+    const Node& resolve(std::string_view id, std::string_view arcId);
     void number();
-    uint32_t numberOf(const std::string& id, bool place, const std::string& where) const;
+    uint32_t numberOf(std::string_view id, bool place, const std::string& where) const;
     std::string nameOf(const Node& n, bool& explicitName) const;
 
     std::string file_, text_;
     pugi::xml_document doc_;
     pugi::xml_node net_;
     std::vector<Node> nodes_;
-    std::unordered_map<std::string, size_t> byId_;          // place and transition ids
-    std::unordered_map<std::string, std::string> refs_;     // reference node id -> id it refers to
-    std::set<std::string> ids_;                             // every id of the document's objects
+    std::unordered_map<std::string_view, size_t> byId_;             // place and transition ids
+    std::unordered_map<std::string_view, std::string_view> refs_;   // reference node id -> id it refers to
     std::vector<Arc> arcs_;
 };
 
@@ -114,12 +114,21 @@ void PnmlReader::parse() {
     if (!std::filesystem::is_regular_file(file_, ec)) bad("not a regular file");
     if (std::filesystem::file_size(file_, ec) > MaxPnmlBytes) bad("larger than 1 GB");
     {
-        std::ifstream in(file_, std::ios::binary);
-        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) bad("read error");
+        std::ifstream in(file_, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in.tellg();
+        if (!in || size < 0) bad("read error");
+        text_.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(text_.data(), size)) bad("read error");
     }
-    const pugi::xml_parse_result r = doc_.load_buffer(text_.data(), text_.size(), pugi::parse_default);
-    if (!r) bad(std::string("malformed XML at ") + Position(text_, r.offset) + ": " + r.description());
+    // Parsed in place: the ids and names point into text_, which lives as long as the reader.
+    const pugi::xml_parse_result r = doc_.load_buffer_inplace(text_.data(), text_.size(), pugi::parse_default);
+    if (!r) {
+        // The parse changed the buffer; the position is counted in the file as it is.
+        std::ifstream in(file_, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bad(std::string("malformed XML at ") + Position(original, r.offset) + ": " + r.description());
+    }
     const pugi::xml_node root = doc_.child("pnml");
     if (!root) bad("the document element is not <pnml>");
     for (pugi::xml_node n : root.children("net")) {
@@ -156,29 +165,30 @@ void PnmlReader::walk(pugi::xml_node page) {
         const bool place = kind == "place", trans = kind == "transition", arc = kind == "arc";
         const bool ref = kind == "referencePlace" || kind == "referenceTransition";
         if (!place && !trans && !arc && !ref && kind != "page") continue;
-        const std::string id = c.attribute("id").value();
+        const std::string_view id = c.attribute("id").value();
         if (id.empty()) bad("a <" + std::string(kind) + "> without id");
-        if (!ids_.insert(id).second) bad("the id \"" + id + "\" is used twice");
+        // Arcs and pages are named by nothing, so only the ids that arcs name must be unique.
+        auto twice = [&] { bad("the id \"" + std::string(id) + "\" is used twice"); };
         if (kind == "page") {
             walk(c);
         } else if (place || trans) {
-            byId_[id] = nodes_.size();
+            if (refs_.count(id) || !byId_.emplace(id, nodes_.size()).second) twice();
             nodes_.push_back(Node{id, place, c, 0});
         } else if (ref) {
-            const std::string to = c.attribute("ref").value();
-            if (to.empty()) bad("reference node \"" + id + "\" refers to nothing");
-            refs_[id] = to;
+            const std::string_view to = c.attribute("ref").value();
+            if (to.empty()) bad("reference node \"" + std::string(id) + "\" refers to nothing");
+            if (byId_.count(id) || !refs_.emplace(id, to).second) twice();
         } else {
             Arc a{id, c.attribute("source").value(), c.attribute("target").value(), 1};
             std::string type = c.attribute("type").value();
             if (pugi::xml_node t = c.child("type")) type = t.attribute("value").value();
             if (!type.empty() && type != "normal")
-                bad("arc \"" + id + "\" is of type \"" + type +
+                bad("arc \"" + std::string(id) + "\" is of type \"" + type +
                     "\"; only place/transition arcs are read (no inhibitor, reset or read arcs)");
             if (pugi::xml_node ins = c.child("inscription")) {
                 const std::optional<uint32_t> w = Natural(ins.child("text").child_value());
                 if (!w || *w == 0)
-                    bad("arc \"" + id + "\" has the inscription \"" + std::string(Trimmed(ins.child("text").child_value())) +
+                    bad("arc \"" + std::string(id) + "\" has the inscription \"" + std::string(Trimmed(ins.child("text").child_value())) +
                         "\", not a positive number of at most 4294967295");
                 a.weight = *w;
             }
@@ -187,15 +197,16 @@ void PnmlReader::walk(pugi::xml_node page) {
     }
 }
 
-const Node& PnmlReader::resolve(const std::string& id, const std::string& arcId) {
-    std::string at = id;
+const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
+    std::string_view at = id;
     for (size_t steps = 0; steps <= refs_.size(); ++steps) {
         if (auto n = byId_.find(at); n != byId_.end()) return nodes_[n->second];
         auto r = refs_.find(at);
-        if (r == refs_.end()) bad("arc \"" + arcId + "\" names \"" + id + "\", which is no place or transition");
+        if (r == refs_.end())
+            bad("arc \"" + std::string(arcId) + "\" names \"" + std::string(id) + "\", which is no place or transition");
         at = r->second;
     }
-    bad("reference nodes refer to each other in a circle at \"" + id + "\"");
+    bad("reference nodes refer to each other in a circle at \"" + std::string(id) + "\"");
 }
 
 // Numbers from this program's tool-specific elements when every node has a valid one of its own;
@@ -218,10 +229,10 @@ void PnmlReader::number() {
     }
 }
 
-uint32_t PnmlReader::numberOf(const std::string& id, bool place, const std::string& where) const {
+uint32_t PnmlReader::numberOf(std::string_view id, bool place, const std::string& where) const {
     auto n = byId_.find(id);
     if (n == byId_.end() || nodes_[n->second].place != place)
-        bad(where + " names \"" + id + "\", which is no " + (place ? "place" : "transition"));
+        bad(where + " names \"" + std::string(id) + "\", which is no " + (place ? "place" : "transition"));
     return nodes_[n->second].number;
 }
 
@@ -235,13 +246,15 @@ void PnmlReader::build(Engine& e) {
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const pugi::xml_node own = ToolNode(n.element);
-        d->NAME = PadName(own ? SafeName(own.attribute("name").value())
-                              : namer.Name(n.element.child("name").child("text").child_value(), n.id, n.place, n.number));
-        if (own) namer.Take(d->NAME, n.place);
+        const std::string name =
+            own ? SafeName(own.attribute("name").value())
+                : namer.Name(n.element.child("name").child("text").child_value(), std::string(n.id), n.place, n.number);
+        if (own) namer.Take(name, n.place);
+        d->NAME = PadName(name);
         if (n.place) {
             if (pugi::xml_node m = n.element.child("initialMarking")) {
                 const std::optional<uint32_t> v = Natural(m.child("text").child_value());
-                if (!v) bad("place \"" + n.id + "\" has the initial marking \"" +
+                if (!v) bad("place \"" + std::string(n.id) + "\" has the initial marking \"" +
                             std::string(Trimmed(m.child("text").child_value())) + "\", not a number of at most 4294967295");
                 d->MARK = *v;
             }
@@ -257,12 +270,13 @@ void PnmlReader::build(Engine& e) {
         const Node& s = resolve(a.source, a.id);
         const Node& t = resolve(a.target, a.id);
         if (s.place == t.place)
-            bad("arc \"" + a.id + "\" joins two " + (s.place ? "places" : "transitions"));
+            bad("arc \"" + std::string(a.id) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);
         NDREC* to = pn.SEARCH(t.number, t.place);
         // Parallel arcs between the same two nodes add up.
         const uint64_t m = uint64_t{pn.GETMULT(from, to)} + a.weight;
-        if (m > 0xFFFFFFFFu) bad("the arcs from \"" + s.id + "\" to \"" + t.id + "\" weigh more than 4294967295");
+        if (m > 0xFFFFFFFFu)
+            bad("the arcs from \"" + std::string(s.id) + "\" to \"" + std::string(t.id) + "\" weigh more than 4294967295");
         pn.CNNCT(from, to, static_cast<uint32_t>(m));
     }
     // Conditions, signals and intervals name other nodes: read once every node has its number.
@@ -271,7 +285,7 @@ void PnmlReader::build(Engine& e) {
         const pugi::xml_node own = ToolNode(n.element);
         if (!own) continue;
         NDREC* d = pn.SEARCH(n.number, n.place);
-        const std::string where = "the tool data of \"" + n.id + "\"";
+        const std::string where = "the tool data of \"" + std::string(n.id) + "\"";
         for (pugi::xml_node c : own.parent().children("condition")) {
             const uint32_t p = numberOf(c.attribute("place").value(), true, where);
             const std::optional<uint32_t> k = Natural(c.attribute("tokens").value());
@@ -288,7 +302,7 @@ void PnmlReader::build(Engine& e) {
             if (!n.place) continue;
             const pugi::xml_node own = ToolNode(n.element);
             for (pugi::xml_node i : own.parent().children("interval")) {
-                const std::string where = "the interval of \"" + n.id + "\"";
+                const std::string where = "the interval of \"" + std::string(n.id) + "\"";
                 const uint32_t t = numberOf(i.attribute("transition").value(), false, where);
                 const std::optional<uint32_t> eft = Natural(i.attribute("eft").value());
                 const std::string_view lftText = i.attribute("lft").value();
@@ -313,7 +327,12 @@ void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Nod
         return a->place != b->place ? a->place : a->number < b->number;
     });
     std::string text;
-    for (const Node* n : order) text += (n->place ? "p" : "t") + std::to_string(n->number) + " " + n->id + "\r\n";
+    for (const Node* n : order) {
+        text += Tagged(n->place ? 'p' : 't', n->number);
+        text += ' ';
+        text += n->id;
+        text += "\r\n";
+    }
     std::string reason;
     if (!WriteWholeFile(NameMapFile(netFile), text, reason)) {
         e.io.WriteText("name map not written: " + reason);

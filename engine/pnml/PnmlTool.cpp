@@ -16,6 +16,12 @@ pugi::xml_node ToolElement(pugi::xml_node n) {
 
 pugi::xml_node ToolNode(pugi::xml_node element) { return ToolElement(element).child("node"); }
 
+std::string Tagged(char letter, uint64_t number) {
+    std::string s(1, letter);
+    s += std::to_string(number);
+    return s;
+}
+
 std::string SafeName(const std::string& text) {
     std::string s = text.substr(0, 16);
     for (char& c : s)
@@ -27,7 +33,7 @@ std::string NodeNamer::Name(const std::string& text, const std::string& id, bool
     const std::string& from = text.empty() ? id : text;
     std::string name = SafeName(from);
     if (from.size() > 16 || taken_[place].count(name)) {
-        const std::string tail = "#" + std::to_string(number);
+        const std::string tail = Tagged('#', number);
         name = name.substr(0, 16 - tail.size()) + tail;
     }
     taken_[place].insert(name);

@@ -3,6 +3,7 @@
 // whole-file writing.
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -15,6 +16,9 @@ inline constexpr const char* ToolVersion = "1";
 pugi::xml_node ToolElement(pugi::xml_node n);
 // Its <node> child: a node's number, name and the fields of the net file.
 pugi::xml_node ToolNode(pugi::xml_node element);
+
+// A letter followed by a number ("p12", "#3").
+std::string Tagged(char letter, uint64_t number);
 
 // A text as a node name of the net file: characters outside "!".."z" and "#" become "_", cut to 16.
 std::string SafeName(const std::string& text);

@@ -15,7 +15,7 @@ namespace torv {
 
 namespace {
 
-std::string Id(bool place, uint32_t nr) { return (place ? "p" : "t") + std::to_string(nr); }
+std::string Id(bool place, uint32_t nr) { return Tagged(place ? 'p' : 't', nr); }
 
 std::string Trim(const std::string& name) {
     const size_t end = name.find_last_not_of(' ');
@@ -95,7 +95,7 @@ bool WritePNML(Engine& e, const std::string& file, std::string& reason) {
     auto arc = [&](const NDREC* from, const NBagRec& succ) {
         for (const auto& s : succ) {
             pugi::xml_node a = page.append_child("arc");
-            a.append_attribute("id") = ("a" + std::to_string(++arcs)).c_str();
+            a.append_attribute("id") = Tagged('a', ++arcs).c_str();
             a.append_attribute("source") = Id(from->PLACE, from->NR).c_str();
             a.append_attribute("target") = Id(!from->PLACE, s.PL).c_str();
             if (s.MLT > 1) AddText(a, "inscription", Card(s.MLT));

@@ -1,4 +1,6 @@
-// Reading large generated nets through AutoREADNET, and the same nets as PNML through AutoREADPNML:
+// Reading large generated nets through AutoREADNET, and the same nets as PNML through AutoREADPNML
+// ("pnml": as WritePNML writes them, with this program's tool data; "pt": the P/T part alone, as
+// other tools write nets):
 // both readers must stay linear in the size of the file, and PNML within twice the net file's time.
 // Prints one line per net: its size and the median and best wall time of several reads of each.
 //
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
@@ -117,10 +121,19 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        for (const std::string& file : {path, path + ".pnml"}) {
+        // As other tools write it: the P/T part alone, without this program's tool data.
+        {
+            pugi::xml_document doc;
+            doc.load_file((path + ".pnml").c_str());
+            std::vector<pugi::xml_node> tool;
+            for (pugi::xpath_node x : doc.select_nodes("//toolspecific")) tool.push_back(x.node());
+            for (pugi::xml_node t : tool) t.parent().remove_child(t);
+            doc.save_file((path + ".pt.pnml").c_str());
+        }
+        for (const std::string& file : {path, path + ".pnml", path + ".pt.pnml"}) {
             const Result r = ReadNet(file, s.nodes, runs);
             std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f\n", s.nodes, s.nodes,
-                        static_cast<unsigned long long>(r.arcs), file.ends_with(".pnml") ? "pnml" : "pnt",
+                        static_cast<unsigned long long>(r.arcs), file.ends_with(".pt.pnml") ? "pt" : file.ends_with(".pnml") ? "pnml" : "pnt",
                         std::filesystem::file_size(file) / 1e6, r.median, r.best,
                         r.median * 1e6 / static_cast<double>(r.arcs));
         }
