@@ -25,13 +25,15 @@ std::string Tagged(char letter, uint64_t number) {
 std::string SafeName(const std::string& text) {
     std::string s = text.substr(0, 16);
     for (char& c : s)
-        if (c < '!' || c > 'z' || c == '#') c = '_';
+        if (c < '!' || c > 'z') c = '_';
     return s;
 }
 
 std::string NodeNamer::Name(const std::string& text, const std::string& id, bool place, unsigned number) {
     const std::string& from = text.empty() ? id : text;
     std::string name = SafeName(from);
+    for (char& c : name)
+        if (c == '#') c = '_';
     if (from.size() > 16 || taken_[place].count(name)) {
         const std::string tail = Tagged('#', number);
         name = name.substr(0, 16 - tail.size()) + tail;

@@ -20,11 +20,11 @@ pugi::xml_node ToolNode(pugi::xml_node element);
 // A letter followed by a number ("p12", "#3").
 std::string Tagged(char letter, uint64_t number);
 
-// A text as a node name of the net file: characters outside "!".."z" and "#" become "_", cut to 16.
+// A text as a node name of the net file: characters outside "!".."z" become "_", cut to 16.
 std::string SafeName(const std::string& text);
 
 // Names for nodes from foreign texts, unique among the nodes of a kind. A text (the id when there is
-// no name) is made safe; one longer than 16 characters or taken by an earlier node of the same kind
+// no name) is made safe and its "#" become "_"; one longer than 16 characters or taken by an earlier node of the same kind
 // becomes its first characters followed by "#" and the node number, which no safe text contains.
 class NodeNamer {
 public:

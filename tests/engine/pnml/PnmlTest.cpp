@@ -59,6 +59,14 @@ TEST_F(PnmlTest, NestedPagesMultiplicitiesNamesAndNumbering) {
               "t2[t#2             ]0/0/0 < 1:3 > c\n");
     EXPECT_EQ(readFile("plant.names"), "p1 level\r\np2 averyveryverylongplaceid\r\nt1 fill\r\nt2 drain\r\n");
     EXPECT_EQ(term.out, "Net read from plant.xml\n");
+
+    // Made names, "#" included, come back as they are from a written document.
+    std::string reason;
+    ASSERT_TRUE(WritePNML(e, "again.pnml", reason)) << reason;
+    ScriptTerminal term2;
+    Engine back(term2, Profile::Standalone);
+    ASSERT_TRUE(AutoREADPNML(back, "again.pnml")) << term2.out;
+    EXPECT_EQ(NetDump(back), NetDump(e));
 }
 
 TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
