@@ -9,12 +9,22 @@
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/Stubborn.h"
 #include "engine/logic/CtlCheck.h"
+#include "engine/pnml/Pnml.h"
 
 // Analyses that are not part of this build yet answer as failed, so their commands give their
 // failure lines instead of a result nobody can vouch for.
 namespace torv::cmd {
 
-bool ReadNet(Engine& e, const std::string& name, uint32_t kind) { return AutoREADNET(e, name, kind); }
+bool ReadNet(Engine& e, const std::string& name, uint32_t kind) {
+    return IsPnmlFile(name) ? AutoREADPNML(e, name) : AutoREADNET(e, name, kind);
+}
+bool WritePNML(Engine& e, const std::string& file) {
+    std::string reason;
+    if (torv::WritePNML(e, file, reason)) return true;
+    e.io.WriteText("PNML not written: " + reason);
+    e.io.WriteLn();
+    return false;
+}
 void ReleaseNet(Engine& e) { e.ReleaseNet(); }
 bool PreAnalyse(Engine& e) { return torv::PreAnalyse(e, false); }
 void ReleasePreAnalyse(Engine& e) { torv::ReleasePreAnalyse(e); }

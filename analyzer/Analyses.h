@@ -11,6 +11,7 @@ struct InvBase;
 
 namespace cmd {
 bool ReadNet(Engine& e, const std::string& name, uint32_t kind);
+bool WritePNML(Engine& e, const std::string& file); // the loaded net as a PNML document
 void ReleaseNet(Engine& e);
 bool PreAnalyse(Engine& e);
 void ReleasePreAnalyse(Engine& e);

@@ -194,6 +194,10 @@ void Interpreter::dispatch(const std::string& command) {
         cmd::ReleaseStateGraph(e);
     } else if (inProcess && is("WriteArcs", 8)) {
         cmd::WriteArcs(e);
+    } else if (is("WritePNML", 6)) {
+        const std::string file = readArgument();
+        win_.SetStatus(FormatText("writing PNML to %s", file));
+        if (!cmd::WritePNML(e, file)) Error("could not write PNML");
     } else if (is("ComputeSCCs", 9)) {
         if (!cmd::ComputeSCCs(e)) {
             win_.SetStatus("compute SCCs");

@@ -22,6 +22,7 @@ void Engine::ReleaseNet() {
     graf.reset();       // and the components on the graph
     symm.reset();       // so are the symmetries
     ArcTim.ClearArcTim();
+    NetCarriesTimes = false;
     CPN.INITCPN();
     PN.INITPN();
     TORVSTATE = STATEREC{};

@@ -32,6 +32,7 @@ struct Engine {
     PETRINET PN;
     COLNET CPN;
     ArcTimes ArcTim;
+    bool NetCarriesTimes = false;         // ArcTim came with the net (PNML), not from the ".tmd" file
     STATEREC TORVSTATE;
     std::unique_ptr<TorvProp> propSet;    // the net's properties (analyses/Properties.h)
     std::unique_ptr<TorvAnal> analSets;   // sets of the pre-analysis (analyses/PreAnalysis.h)

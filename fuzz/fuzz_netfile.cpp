@@ -6,31 +6,7 @@
 #include "FilesFuzzSupport.h"
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
-
-namespace {
-
-// Everything of the place/transition net that the file carries.
-std::string Dump(torv::Engine& e) {
-    std::string s = std::to_string(e.PN.NETNR) + e.PN.NETNAME + "\n";
-    auto bag = [&](const torv::NBagRec& b) {
-        for (const auto& x : b) s += " " + std::to_string(x.PL) + ":" + std::to_string(x.MLT);
-    };
-    for (bool place : {true, false})
-        e.PN.forEachNode(place, [&](const torv::NDREC* n) {
-            s += std::to_string(n->NR) + n->NAME + std::to_string(n->MARK) + "/" + std::to_string(n->Clock) + "/" +
-                 std::to_string(n->PRIO) + (n->GRDY ? "g" : "") + (n->KONJ ? "&" : "");
-            bag(n->PRED);
-            s += " >";
-            bag(n->SUCC);
-            s += " c";
-            bag(n->COND);
-            for (uint32_t t : n->SIG) s += " s" + std::to_string(t);
-            s += "\n";
-        });
-    return s;
-}
-
-} // namespace
+#include "tests/engine/support/NetDump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -50,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torv::ScriptTerminal term2;
     torv::Engine back(term2, torv::Profile::Standalone);
     back.opts.TOKTYP = e.opts.TOKTYP;
-    if (!torv::AutoREADNET(back, out, kind) || Dump(back) != Dump(e)) __builtin_trap();
+    if (!torv::AutoREADNET(back, out, kind) || torv::test::NetDump(back) != torv::test::NetDump(e)) __builtin_trap();
     return 0;
 }

@@ -194,8 +194,11 @@ bool TorvFire::INITFIRE() {
     conflictClasses();
 
     if (timed_) {
-        e_.ArcTim.InitArcTim(e_.PN);
-        ReadTimes(e_);
+        // A net read with its intervals keeps them; otherwise they come from the net's ".tmd" file.
+        if (!e_.NetCarriesTimes) {
+            e_.ArcTim.InitArcTim(e_.PN);
+            ReadTimes(e_);
+        }
         readArcTimes();
         ClockStopTime();
     }

@@ -7,7 +7,7 @@
 namespace quvo::model {
 
 const char* const kQuvoHelp =
-    "Usage: quvo build MODEL\n"
+    "Usage: quvo build MODEL [--pnml FILE]\n"
     "       quvo --help\n"
     "\n"
     "Windowless use of the NCES desktop program.\n"
@@ -26,6 +26,8 @@ const char* const kQuvoHelp =
     "                previous files as they were. TYPE must be a plain file name.\n"
     "                Standard output: every status message in order, then the lines of the \"Errors\"\n"
     "                page (errors, then warnings). Messages that stop a command go to standard error.\n"
+    "                --pnml FILE also writes the built net as a PNML document (P/T part for every\n"
+    "                tool; conditions, events, priorities and time intervals in its tool data).\n"
     "  --help        Shows this text.\n"
     "\n"
     "Exit status: 0 the model was built, 1 it was not, 2 usage error.\n";
@@ -50,13 +52,26 @@ bool CliLoadAndBuild(Project& project, const std::string& model, std::ostream& e
 }
 
 int RunBuild(const std::string& model, const std::string& startFolder, const std::string& installedSysmod,
-             std::ostream& out, std::ostream& err) {
+             std::ostream& out, std::ostream& err, const std::string& pnmlFile, const PnmlExport& exportPnml) {
   CliModelView view(out);
   ModelContext ctx(startFolder, &view);
   ctx.InstalledSysmodFolder = installedSysmod;
   Project project(ctx);
   int rc = CliLoadAndBuild(project, model, err) ? static_cast<int>(CliExit::Built) : static_cast<int>(CliExit::NotBuilt);
   for (const auto& l : view.Lines()) out << l << "\n";
+  if (rc == static_cast<int>(CliExit::Built) && !pnmlFile.empty()) {
+    std::string reason;
+    if (project.PntFile.empty())
+      reason = "no net file was written (the analyzer folder " + project.AnalyzerFolder() + " does not exist)";
+    else if (!exportPnml)
+      reason = "this program cannot write PNML";
+    else if (exportPnml(project.PntFile, project.TmdFile, pnmlFile, reason))
+      reason.clear();
+    if (!reason.empty()) {
+      err << "quvo: PNML not written: " << reason << "\n";
+      rc = static_cast<int>(CliExit::NotBuilt);
+    }
+  }
   out.flush();
   return rc;
 }
@@ -78,13 +93,26 @@ std::string QuvoHelp(const std::vector<QuvoCommand>& extra) {
 }
 
 int RunQuvo(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra) {
+            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra,
+            const PnmlExport& exportPnml) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << QuvoHelp(extra);
     return static_cast<int>(CliExit::Built);
   }
-  if (args.size() == 2 && args[0] == "build" && !args[1].empty())
-    return RunBuild(args[1], startFolder, installedSysmod, out, err);
+  if (!args.empty() && args[0] == "build") {
+    std::string model, pnml;
+    bool ok = true;
+    for (std::size_t i = 1; i < args.size() && ok; ++i) {
+      if (args[i] == "--pnml" && i + 1 < args.size() && pnml.empty() && !args[i + 1].empty()) pnml = args[++i];
+      else if (model.empty() && !args[i].empty() && args[i][0] != '-') model = args[i];
+      else ok = false;
+    }
+    if (ok && !model.empty()) {
+      // A relative PNML name is relative to the current folder, like the model's.
+      if (!pnml.empty() && pnml[0] != '/') pnml = startFolder + "/" + pnml;
+      return RunBuild(model, startFolder, installedSysmod, out, err, pnml, exportPnml);
+    }
+  }
   for (const auto& c : extra)
     if (!args.empty() && args[0] == c.name)
       return c.run(std::vector<std::string>(args.begin() + 1, args.end()), startFolder, installedSysmod, out, err);

@@ -14,11 +14,18 @@ namespace quvo::model {
 // Exit codes of `quvo`.
 enum class CliExit : int { Built = 0, NotBuilt = 1, Usage = 2 };
 
+// Writes the flat net of a built model, from its analyzer files (the net file and the arc-time file),
+// as a PNML document; FALSE with the reason. The program supplies it, as it links the analyzer engine.
+using PnmlExport = std::function<bool(const std::string& pntFile, const std::string& tmdFile,
+                                      const std::string& pnmlFile, std::string& reason)>;
+
 // Runs Load and Build of `model` with `startFolder` as the start folder (options at the defaults of the
 // options dialog), prints every status message in order on `out`, then the lines of the "Errors" page
-// (errors, then warnings); messages that end a command go to `err`. Returns 0 when built, else 1.
+// (errors, then warnings); messages that end a command go to `err`. With a `pnmlFile`, the built net
+// is also written there as PNML. Returns 0 when built (and written), else 1.
 int RunBuild(const std::string& model, const std::string& startFolder, const std::string& installedSysmod,
-             std::ostream& out, std::ostream& err);
+             std::ostream& out, std::ostream& err, const std::string& pnmlFile = {},
+             const PnmlExport& exportPnml = {});
 
 // A command that another library adds to `quvo` (the explorer's `explore`): its name, its usage line,
 // its paragraph of the help text, and its body (given the arguments after the name).
@@ -33,7 +40,8 @@ struct QuvoCommand {
 
 // The whole command line (arguments after the program name), with the commands other libraries add.
 int RunQuvo(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra = {});
+            std::ostream& out, std::ostream& err, const std::vector<QuvoCommand>& extra = {},
+            const PnmlExport& exportPnml = {});
 
 // The help text with the added commands.
 std::string QuvoHelp(const std::vector<QuvoCommand>& extra = {});

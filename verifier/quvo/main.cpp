@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/pnml/Pnml.h"
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
 
@@ -30,5 +31,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand()});
+                               {quvo::explorer::ExploreCommand()}, torv::ExportPnml);
 }

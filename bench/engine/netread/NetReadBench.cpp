@@ -1,5 +1,8 @@
-// Reading large generated nets through AutoREADNET: the reader must stay linear in the size of the
-// file. Prints one line per net: its size and the median and best wall time of several reads.
+// Reading large generated nets through AutoREADNET, and the same nets as PNML through AutoREADPNML
+// ("pnml": as WritePNML writes them, with this program's tool data; "pt": the P/T part alone, as
+// other tools write nets):
+// both readers must stay linear in the size of the file, and PNML within twice the net file's time.
+// Prints one line per net: its size and the median and best wall time of several reads of each.
 //
 //   bench_netread [--runs R] [--keep DIR]
 //
@@ -17,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
+#include "engine/pnml/Pnml.h"
 
 namespace {
 
@@ -53,6 +59,10 @@ struct Result {
     uint64_t arcs;
 };
 
+bool Read(torv::Engine& e, const std::string& path) {
+    return path.ends_with(".pnml") ? torv::AutoREADPNML(e, path) : torv::AutoREADNET(e, path, 9);
+}
+
 Result ReadNet(const std::string& path, uint32_t n, int runs) {
     std::vector<double> ms;
     uint64_t arcs = 0;
@@ -60,7 +70,7 @@ Result ReadNet(const std::string& path, uint32_t n, int runs) {
         torv::ScriptTerminal term;
         torv::Engine e(term, torv::Profile::Standalone);
         const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = torv::AutoREADNET(e, path, 9);
+        const bool ok = Read(e, path);
         const auto t1 = std::chrono::steady_clock::now();
         if (!ok || e.PN.NUMPL != n || e.PN.NUMTR != n) {
             std::fprintf(stderr, "reading %s failed:\n%s\n", path.c_str(), term.out.c_str());
@@ -96,16 +106,37 @@ int main(int argc, char** argv) {
         uint32_t nodes, arcsPerPlace;
     };
     const Size sizes[] = {{50000, 3}, {100000, 3}, {100000, 6}};
-    std::printf("%8s %8s %8s %10s %12s %10s %10s\n", "places", "trans", "arcs", "file MB", "median ms", "best ms",
-                "ns/arc");
+    std::printf("%8s %8s %8s %6s %10s %12s %10s %10s\n", "places", "trans", "arcs", "format", "file MB", "median ms",
+                "best ms", "ns/arc");
     for (const Size& s : sizes) {
         const std::string path =
             dir + "/net" + std::to_string(s.nodes) + "x" + std::to_string(s.arcsPerPlace) + ".pnt";
         GenerateNet(path, s.nodes, s.arcsPerPlace);
-        const Result r = ReadNet(path, s.nodes, runs);
-        std::printf("%8u %8u %8llu %10.1f %12.1f %10.1f %10.1f\n", s.nodes, s.nodes,
-                    static_cast<unsigned long long>(r.arcs), std::filesystem::file_size(path) / 1e6, r.median, r.best,
-                    r.median * 1e6 / static_cast<double>(r.arcs));
+        {
+            torv::ScriptTerminal term;
+            torv::Engine e(term, torv::Profile::Standalone);
+            std::string reason;
+            if (!torv::AutoREADNET(e, path, 9) || !torv::WritePNML(e, path + ".pnml", reason)) {
+                std::fprintf(stderr, "writing %s.pnml failed: %s\n", path.c_str(), reason.c_str());
+                return 1;
+            }
+        }
+        // As other tools write it: the P/T part alone, without this program's tool data.
+        {
+            pugi::xml_document doc;
+            doc.load_file((path + ".pnml").c_str());
+            std::vector<pugi::xml_node> tool;
+            for (pugi::xpath_node x : doc.select_nodes("//toolspecific")) tool.push_back(x.node());
+            for (pugi::xml_node t : tool) t.parent().remove_child(t);
+            doc.save_file((path + ".pt.pnml").c_str());
+        }
+        for (const std::string& file : {path, path + ".pnml", path + ".pt.pnml"}) {
+            const Result r = ReadNet(file, s.nodes, runs);
+            std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f\n", s.nodes, s.nodes,
+                        static_cast<unsigned long long>(r.arcs), file.ends_with(".pt.pnml") ? "pt" : file.ends_with(".pnml") ? "pnml" : "pnt",
+                        std::filesystem::file_size(file) / 1e6, r.median, r.best,
+                        r.median * 1e6 / static_cast<double>(r.arcs));
+        }
     }
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;

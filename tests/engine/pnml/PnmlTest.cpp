@@ -1,0 +1,226 @@
+// PNML in and out: hand-made documents read as worked out by hand, documents that must be refused,
+// and nets that come back unchanged from a written PNML document.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/files/NetFile.h"
+#include "engine/files/SideFiles.h"
+#include "engine/pnml/Pnml.h"
+#include "tests/engine/support/EngineFixture.h"
+#include "tests/engine/support/NetDump.h"
+
+using namespace torv;
+
+namespace {
+
+using test::NetDump;
+
+std::string Pnml(const std::string& net, const std::string& type = "http://www.pnml.org/version-2009/grammar/ptnet") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by hand -->\n"
+           "<pnml xmlns=\"http://www.pnml.org/version-2009/grammar/pnml\">\n<net id=\"n\" type=\"" +
+           type + "\">\n" + net + "</net>\n</pnml>\n";
+}
+
+class PnmlTest : public test::EngineFixture {
+protected:
+    PnmlTest() : EngineFixture("torv-pnml-") {}
+};
+
+} // namespace
+
+TEST_F(PnmlTest, NestedPagesMultiplicitiesNamesAndNumbering) {
+    // p1 "tank level" (2 tokens) -t1 (weight 3)-> p2 (no marking) on an inner page, which an arc
+    // reaches through a reference place; t2 "t" repeats after t1 "t"; a long id keeps 12 characters
+    // and the number.
+    writeFile("plant.xml", Pnml(R"(
+<page id="top">
+  <place id="level"><name><text>tank level</text></name><initialMarking><text> 2 </text></initialMarking></place>
+  <transition id="fill"><name><text>t</text></name></transition>
+  <page id="inner">
+    <place id="averyveryverylongplaceid"/>
+    <transition id="drain"><name><text>t</text></name></transition>
+    <referencePlace id="ref1" ref="level"/>
+  </page>
+  <arc id="a1" source="level" target="fill"><inscription><text>3</text></inscription></arc>
+  <arc id="a2" source="fill" target="averyveryverylongplaceid"/>
+  <arc id="a3" source="ref1" target="drain"/>
+  <arc id="a4" source="ref1" target="drain"><inscription><text>2</text></inscription></arc>
+</page>)"));
+    ASSERT_TRUE(IsPnmlFile("plant.xml"));
+    ASSERT_TRUE(AutoREADPNML(e, "plant.xml")) << term.out;
+    EXPECT_EQ(NetDump(e),
+              "0[n               ]\n"
+              "p1[tank_level      ]2/0/0 < > 1:3 2:3 c\n"
+              "p2[averyveryveryl#2]0/0/0 < 1:1 > c\n"
+              "t1[t               ]0/0/0 < 1:3 > 2:1 c\n"
+              "t2[t#2             ]0/0/0 < 1:3 > c\n");
+    EXPECT_EQ(readFile("plant.names"), "p1 level\r\np2 averyveryverylongplaceid\r\nt1 fill\r\nt2 drain\r\n");
+    EXPECT_EQ(term.out, "Net read from plant.xml\n");
+
+    // Made names, "#" included, come back as they are from a written document.
+    std::string reason;
+    ASSERT_TRUE(WritePNML(e, "again.pnml", reason)) << reason;
+    ScriptTerminal term2;
+    Engine back(term2, Profile::Standalone);
+    ASSERT_TRUE(AutoREADPNML(back, "again.pnml")) << term2.out;
+    EXPECT_EQ(NetDump(back), NetDump(e));
+}
+
+TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
+    const std::string p = "<place id=\"p\"/><place id=\"q\"/><transition id=\"t\"/>";
+    const struct {
+        std::string file, reason;
+    } cases[] = {
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><type value=\"inhibitor\"/></arc>"), "of type \"inhibitor\""},
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\" type=\"reset\"/>"), "of type \"reset\""},
+        {Pnml(p, "http://www.pnml.org/version-2009/grammar/symmetricnet"), "is not a place/transition net"},
+        {Pnml("<declaration/>" + p), "coloured net"},
+        {Pnml("<place id=\"p\"><hlinitialMarking><text>x</text></hlinitialMarking></place>"), "coloured net"},
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"q\"/>"), "joins two places"},
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"x\"/>"), "names \"x\", which is no place or transition"},
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>0</text></inscription></arc>"),
+         "inscription \"0\""},
+        {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>4294967296</text></inscription></arc>"),
+         "inscription \"4294967296\""},
+        {Pnml("<place id=\"p\"><initialMarking><text>two</text></initialMarking></place>"), "initial marking \"two\""},
+        {Pnml("<place id=\"p\"/><transition id=\"p\"/>"), "the id \"p\" is used twice"},
+        {Pnml("<page id=\"g\"><referencePlace id=\"r\" ref=\"s\"/><referencePlace id=\"s\" ref=\"r\"/>"
+              "<transition id=\"t\"/><arc id=\"a\" source=\"r\" target=\"t\"/></page>"),
+         "in a circle"},
+        {"<?xml version=\"1.0\"?>\n<pnml>\n<net id=\"n\" type=\"ptnet\"><place id=\"p\">\n</net></pnml>\n",
+         "malformed XML at line 4, column"},
+        {"<pnml><net id=\"a\"/><net id=\"b\"/></pnml>", "more than one net"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        writeFile("bad.pnml", c.file);
+        term.out.clear();
+        EXPECT_FALSE(AutoREADPNML(e, "bad.pnml"));
+        EXPECT_FALSE(e.TORVSTATE.hasNet);
+        EXPECT_EQ(e.PN.NUMPL + e.PN.NUMTR, 0u);
+        EXPECT_NE(term.out.find("PNML file bad.pnml: "), std::string::npos) << term.out;
+        EXPECT_NE(term.out.find(c.reason), std::string::npos) << term.out;
+        EXPECT_NE(term.out.find("no net loaded"), std::string::npos) << term.out;
+    }
+}
+
+TEST_F(PnmlTest, OnlyPnmlContentIsTakenForPnml) {
+    writeFile("a.pnt", Pnml(""));
+    writeFile("b.pnml", "P   M   PRE,POST  NET 1:x\n@\n@\n@\n");
+    writeFile("c", "\xEF\xBB\xBF  <?xml version=\"1.0\"?>  <!-- <x> --> \n <pnml/>");
+    EXPECT_TRUE(IsPnmlFile("a.pnt"));
+    EXPECT_FALSE(IsPnmlFile("b.pnml"));
+    EXPECT_TRUE(IsPnmlFile("c"));
+    EXPECT_FALSE(IsPnmlFile("missing.pnml"));
+    EXPECT_EQ(NameMapFile("dir/net.pnml"), "dir/net.names");
+    EXPECT_EQ(NameMapFile("net"), "net.names");
+}
+
+// Every field of the net file and the arc intervals, with gaps in the numbers and blank names.
+TEST_F(PnmlTest, EverythingComesBackFromTheWrittenDocument) {
+    writeFile("full.pnt", "P   M   PRE,POST  NET 7:machine\n"
+                          "  1 2    4:2 , 2:3 4\n"
+                          "  5 0    2 , 4\n"
+                          "  9 1    , 2\n"
+                          "@\npl-nr. name             icp\n"
+                          "    1: buffer              3\n"
+                          "    5:                     0\n"
+                          "    9: sensor              1\n"
+                          "@\ntr-nr. name             pri md conditions; signals;\n"
+                          "    2: load                2 g  9:1 ;;\n"
+                          "    4: unload              0 &  1:2 5:1 ; 2 3;\n"
+                          "    3:                     1 v  ;;\n"
+                          "@\n");
+    writeFile("full.tmd", "   1-   2:   2,   5\n   1-   4:   0,  oo\n   5-   4:   1,   1\n@\n");
+    ASSERT_TRUE(AutoREADNET(e, "full.pnt", 9)) << term.out;
+    ReadTimes(e);
+    std::string reason;
+    ASSERT_TRUE(WritePNML(e, "full.pnml", reason)) << reason;
+
+    ScriptTerminal term2;
+    Engine back(term2, Profile::Standalone);
+    ASSERT_TRUE(AutoREADPNML(back, "full.pnml")) << term2.out;
+    EXPECT_EQ(NetDump(back), NetDump(e));
+    EXPECT_TRUE(back.NetCarriesTimes);
+    uint32_t eft, lft;
+    back.ArcTim.GetTime(1, 2, eft, lft);
+    EXPECT_EQ(eft, 2u);
+    EXPECT_EQ(lft, 5u);
+    back.ArcTim.GetTime(1, 4, eft, lft);
+    EXPECT_EQ(eft, 0u);
+    EXPECT_EQ(lft, NotSet);
+    back.ArcTim.GetTime(9, 2, eft, lft);
+    EXPECT_EQ(eft, NotSet);
+
+    // Another tool sees the P/T part only: without the tool data the nodes are numbered in document
+    // order (t2, t3, t4 become 1, 2, 3) and named by their names or ids.
+    std::string text = readFile("full.pnml");
+    for (size_t at; (at = text.find("<toolspecific")) != std::string::npos;)
+        text.erase(at, text.find("</toolspecific>", at) + 15 - at);
+    writeFile("foreign.pnml", text);
+    ScriptTerminal term3;
+    Engine other(term3, Profile::Standalone);
+    ASSERT_TRUE(AutoREADPNML(other, "foreign.pnml")) << term3.out;
+    EXPECT_EQ(NetDump(other),
+              "0[machine         ]\n"
+              "p1[buffer          ]2/0/0 < 3:2 > 1:3 3:1 c\n"
+              "p2[p5              ]0/0/0 < 1:1 > 3:1 c\n"
+              "p3[sensor          ]1/0/0 < > 1:1 c\n"
+              "t1[load            ]0/0/0 < 1:3 3:1 > 2:1 c\n"
+              "t2[t3              ]0/0/0 < > c\n"
+              "t3[unload          ]0/0/0 < 1:1 2:1 > 1:2 c\n");
+    EXPECT_EQ(readFile("foreign.names"), "p1 p1\r\np2 p5\r\np3 p9\r\nt1 t2\r\nt2 t3\r\nt3 t4\r\n");
+}
+
+// Random nets of the net file's whole range: read from a net file, written as PNML, read back.
+TEST_F(PnmlTest, RandomNetsComeBackUnchanged) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        fresh();
+        auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+        const uint32_t np = 1 + pick(8), nt = 1 + pick(8);
+        for (uint32_t i = 0; i < np; ++i) place(i * 3 + pick(3), pick(3) ? pick(4) : 4000000000u, pick(5));
+        for (uint32_t i = 0; i < nt; ++i) {
+            NDREC* t = trans(i * 2 + pick(2));
+            t->PRIO = pick(3);
+            t->GRDY = pick(4) == 0;
+            t->KONJ = !t->GRDY && pick(4) == 0;
+        }
+        std::vector<NDREC*> ps, ts;
+        e.PN.forEachPlace([&](NDREC* p) { ps.push_back(p); });
+        e.PN.forEachTrans([&](NDREC* t) { ts.push_back(t); });
+        for (int k = pick(20); k > 0; --k) {
+            NDREC* p = ps[pick(ps.size())];
+            NDREC* t = ts[pick(ts.size())];
+            const uint32_t m = pick(5) ? 1 + pick(3) : 300000;
+            if (pick(2)) arc(p, t, m);
+            else arc(t, p, m);
+            if (pick(4) == 0) NBagINEXCL(p->NR, 1 + pick(2), true, t->COND);
+            if (pick(5) == 0) StepInsert(ts[pick(ts.size())]->NR, t->SIG);
+        }
+        e.PN.NETNR = pick(100);
+        e.PN.NETNAME = PadName("r" + std::to_string(round));
+        std::remove("r.pnt");
+        e.io.SetDefault("r.pnt");
+        ASSERT_TRUE(SaveNet(e, 109));
+        ScriptTerminal ta, tb;
+        Engine a(ta, Profile::Standalone), b(tb, Profile::Standalone);
+        ASSERT_TRUE(AutoREADNET(a, "r.pnt", 9)) << ta.out;
+        std::string reason;
+        ASSERT_TRUE(WritePNML(a, "r.pnml", reason)) << reason;
+        ASSERT_TRUE(AutoREADPNML(b, "r.pnml")) << tb.out;
+        EXPECT_EQ(NetDump(b), NetDump(a));
+    }
+}
+
+TEST_F(PnmlTest, WritingRefusesWhatIsNotARegularFile) {
+    place(1, 1);
+    std::string reason;
+    EXPECT_FALSE(WritePNML(e, ".", reason));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_FALSE(WritePNML(e, "no-such-folder/x.pnml", reason));
+}
