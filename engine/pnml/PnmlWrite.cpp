@@ -6,8 +6,6 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/files/NetFile.h"
-#include "engine/files/SideFiles.h"
 #include "engine/pnml/Pnml.h"
 #include "engine/pnml/PnmlTool.h"
 
@@ -107,27 +105,6 @@ bool WritePNML(Engine& e, const std::string& file, std::string& reason) {
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return WriteWholeFile(file, out.str(), reason);
-}
-
-bool ExportPnml(const std::string& pntFile, const std::string& tmdFile, const std::string& pnmlFile,
-                std::string& reason) {
-    ScriptTerminal term;
-    Engine e(term, Profile::Standalone);
-    e.io.AutoFile = true;
-    if (!AutoREADNET(e, pntFile, 9)) {
-        reason = "could not read the net file " + pntFile + (term.out.empty() ? "" : ": " + term.out);
-        return false;
-    }
-    if (!tmdFile.empty() && ReadWrite::FileExists(tmdFile)) {
-        e.io.SetDefault(tmdFile);
-        term.out.clear();
-        ReadTimes(e);
-        if (term.out.find("wrong file") != std::string::npos) {
-            reason = "the arc-time file " + tmdFile + " is malformed";
-            return false;
-        }
-    }
-    return WritePNML(e, pnmlFile, reason);
 }
 
 } // namespace torv
