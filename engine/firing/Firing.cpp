@@ -195,7 +195,11 @@ bool TorvFire::INITFIRE() {
 
     if (timed_) {
         e_.ArcTim.InitArcTim(e_.PN);
-        ReadTimes(e_);
+        if (!ReadTimes(e_)) {
+            NotDone = true;
+            RELEASEFIRE();
+            return false;
+        }
         readArcTimes();
         ClockStopTime();
     }
