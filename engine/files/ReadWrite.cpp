@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include <cerrno>
@@ -265,11 +266,20 @@ std::FILE* ReadWrite::openOutput(std::string& name, bool session) {
     int fd = -1;
     std::string temp;
     if (!exists || S_ISREG(st.st_mode)) {
+        // A symbolic link keeps pointing at the file it names: the new file replaces the link's target.
+        struct stat lst {};
+        if (exists && ::lstat(name.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            if (char* real = ::realpath(name.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+        }
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++tempCount_);
+            temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++tempCount_);
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) break;
         }
+        if (fd >= 0 && exists) ::fchmod(fd, st.st_mode & 07777); // the replaced file's permissions
     } else {
         temp.clear();
         fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -282,7 +292,8 @@ std::FILE* ReadWrite::openOutput(std::string& name, bool session) {
         WriteLn();
         return nullptr;
     }
-    outName_ = target;
+    outName_ = name;
+    outTarget_ = target;
     outTemp_ = temp;
     outFailed_ = false;
     return f;
@@ -356,7 +367,7 @@ bool ReadWrite::closeOutput() {
     if (std::fclose(out_) != 0) writeFailed();
     out_ = nullptr;
     if (!outTemp_.empty()) {
-        if (outFailed_ || std::rename(outTemp_.c_str(), outName_.c_str()) != 0) {
+        if (outFailed_ || std::rename(outTemp_.c_str(), outTarget_.c_str()) != 0) {
             writeFailed();
             ::unlink(outTemp_.c_str()); // the file that was there before stays as it was
         }

@@ -151,6 +151,7 @@ private:
     bool sessionOpen_ = false;
     int sessionLock_ = -1;    // holds the advisory lock on the session report for the whole session
     std::string outName_;     // the name the output file is written for
+    std::string outTarget_;   // the file the temporary file replaces (a symbolic link's target)
     std::string outTemp_;     // the temporary file it is written to, renamed into place at the close
     bool outFailed_ = false;  // a write, flush or close of the output file failed
     bool anyWriteError_ = false;

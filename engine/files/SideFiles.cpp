@@ -153,7 +153,7 @@ void EnterTimes(Engine& e) {
 bool ReadTimes(Engine& e) {
     ReadWrite& io = e.io;
     if (!e.ArcTim.exists()) e.ArcTim.InitArcTim(e.PN);
-    const bool keys = io.CMD || io.term.hasKeyboard();
+    auto keys = [&] { return io.CMD || io.term.hasKeyboard(); };
     for (bool retry = false;; retry = true) {
         Show(io, e.profile == Profile::InProcess ? "Arc times" : "arc times");
         if (!retry && io.AutoFile && !ReadWrite::FileExists(DerivedName(io, "tmd")))
@@ -164,7 +164,7 @@ bool ReadTimes(Engine& e) {
         const int opened = io.OPENIO(true, false, 13);
         io.AutoFile = autoFile;
         if ((opened & 1) == 0) {
-            if (!keys) Say(io, "Arc times not given: every arc gets [0, oo]");
+            if (!keys()) Say(io, "Arc times not given: every arc gets [0, oo]");
             EnterTimes(e);
             return true;
         }
@@ -174,7 +174,7 @@ bool ReadTimes(Engine& e) {
         io.CLOSEIO(true, false);
         if (ok) return true;
         Show(io, " wrong file");
-        if (!keys) {
+        if (!keys()) {
             // Nobody can name another file: no analysis runs on intervals the file did not give.
             Say(io, "Arc-time file " + name + " is malformed at " + where);
             io.ReportProblem("could not read arc times from " + name);

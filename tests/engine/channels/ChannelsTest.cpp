@@ -300,6 +300,19 @@ TEST_F(Channels, ResultFilesAppearWholeOrNotAtAll) {
     e.io.CloseAll();
     EXPECT_EQ(readFile("net00.res"), "new\r\n");
     EXPECT_TRUE(Strays({"net00.res"}).empty());
+
+    // A symbolic link stays one; the file it names gets the new text and keeps its permissions.
+    std::filesystem::rename("net00.res", "real.res");
+    std::filesystem::permissions("real.res", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("real.res", "net00.res");
+    ASSERT_EQ(e.io.OPENIO(false, true, 108), 2);
+    e.io.WRITESTRING("linked");
+    e.io.CLOSEIO(false, true);
+    EXPECT_TRUE(std::filesystem::is_symlink("net00.res"));
+    EXPECT_EQ(readFile("real.res"), "linked");
+    EXPECT_EQ(std::filesystem::status("real.res").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(Strays({"net00.res", "real.res"}).empty());
 }
 
 TEST_F(Channels, AFifoIsNoOutputFile) {
