@@ -136,6 +136,24 @@ TEST_F(Faults, WriteErrorsAreSaidAndNamed) {
     EXPECT_TRUE(Contains(r.err, " write error SESSION.sna\n"));
 }
 
+TEST_F(Faults, FullFileSystem) {
+    // A small tmpfs filled up, mounted in a mount namespace of its own so that it goes with the run.
+    if (getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "needs root";
+    CopyFixture("net.pnt", "net.pnt");
+    std::filesystem::create_directory("full");
+    writeFile("stdin.txt", "ReadNet\n../net.pnt\nPreAnalyse\nQuit\n");
+    const std::string cmd = "unshare -m sh -c 'mount -t tmpfs -o size=16k tmpfs full && cd full && "
+                            "(dd if=/dev/zero of=filler bs=1k count=64 2>/dev/null; true) && " +
+                            std::string(TORVWINR) + " -nowindow < ../stdin.txt > ../stdout.txt 2> ../stderr.txt'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string out = readFile("stdout.txt");
+    EXPECT_TRUE(out.starts_with("error: write error on SESSION.sna\n")) << out;
+    EXPECT_TRUE(out.ends_with("debug: Quit\ninfo: Quit\n")) << out;
+    EXPECT_TRUE(Contains(readFile("stderr.txt"), " write error SESSION.sna\n"));
+}
+
 TEST_F(Faults, LinesThatDoNotFitOrHoldNulAreRefused) {
     CopyFixture("net.pnt", "net.pnt");
     const std::string formula = "EF p1" + std::string(995, ' '); // 1,000 characters: what fits
