@@ -40,17 +40,24 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-// A net whose transitions each take as many tokens as they give, so that its state space is small.
+// A net whose transitions each take as many tokens as they give (from and to distinct places, each
+// arc of weight 1), so that its state space stays small: the soak is about the front end, not about
+// how long an analysis of an unbounded net may run.
 std::string RandomNet(Rng& rng, int& places) {
     places = Pick(rng, 2, 5);
     const int transitions = Pick(rng, 1, 4);
     std::vector<std::vector<int>> pre(places + 1), post(places + 1); // per place: transitions in, out
+    auto distinct = [&](int k) {
+        std::vector<int> all(places);
+        for (int p = 0; p < places; ++p) all[p] = p + 1;
+        std::shuffle(all.begin(), all.end(), rng);
+        all.resize(k);
+        return all;
+    };
     for (int t = 1; t <= transitions; ++t) {
         const int k = Pick(rng, 1, 2);
-        for (int i = 0; i < k; ++i) {
-            post[Pick(rng, 1, places)].push_back(t); // place -> t
-            pre[Pick(rng, 1, places)].push_back(t);  // t -> place
-        }
+        for (int p : distinct(k)) post[p].push_back(t); // place -> t
+        for (int p : distinct(k)) pre[p].push_back(t);  // t -> place
     }
     std::string s = "P   M   PRE,POST  NET 1:soak\r\n";
     for (int p = 1; p <= places; ++p) {
@@ -113,7 +120,7 @@ std::string RandomScript(Rng& rng, int places) {
         }
         case 2:
             if (Pick(rng, 0, 3) == 0) s += "CheckCTL\nEF (" + std::string(1200, ' ') + "Quit\n"; // cut line
-            else if (Pick(rng, 0, 1)) s += std::string("CheckCTL\nEF p1\0 AND p2\n", 22);
+            else if (Pick(rng, 0, 1)) s += std::string("CheckCTL\nEF p1\0 AND p2\n", 23);
             else s += "ReadNet\nmissing.pnt\n";
             break;
         default: s += std::string(plain[Pick(rng, 0, 19)]) + "\n"; break;
