@@ -139,7 +139,8 @@ void Interpreter::Execute(const std::string& command) {
     Debug(command);
     const std::string reductions = e_.opts.ReductionsText();
     if (command[0] != '#') dispatch(command);
-    if (e_.opts.ReductionsText() != reductions) writeReportLines("    reductions : " + e_.opts.ReductionsText() + "\n");
+    if (e_.opts.ReductionsText() != reductions) // a reduction starts or stops holding here
+        writeReportLines("    reductions : " + e_.opts.ReductionsText() + "\n");
     reportProblems();
     stopRequested = false;
     win_.UnSetStopButton();
