@@ -22,8 +22,13 @@ Interpreter::~Interpreter() {
     if (origNotify) e_.io.Notify = origNotify;
 }
 
+// A NUL byte would end the line for a reader of the protocol: it is written as "^@".
 void Interpreter::line(const std::string& s) {
-    out_ << s << '\n';
+    for (char c : s) {
+        if (c == '\0') out_ << "^@";
+        else out_ << c;
+    }
+    out_ << '\n';
     out_.flush();
 }
 
@@ -34,6 +39,7 @@ void Interpreter::Result(const std::string& s) {
     win_.AddResult(s);
 }
 void Interpreter::Error(const std::string& s) {
+    reportProblems(); // the cause of a failure comes before the failure line
     const std::string text = FormatText("error: %s", s);
     line(text);
     win_.AddResult(text);
@@ -93,18 +99,25 @@ void Interpreter::Start() {
     e_.io.AutoFile = true;
     origNotify = e_.io.Notify;
     e_.io.Notify = [this](NotifyInfoType what) { NotifyProc(what); };
-    if (e_.profile == Profile::InProcess) {
-        e_.io.StartSESSION();
-        const std::string summary = e_.opts.NetOptionSummary(e_.io.ZL);
-        size_t from = 0;
-        for (size_t nl; (nl = summary.find('\n', from)) != std::string::npos; from = nl + 1) {
-            e_.io.WRITESTRING(summary.substr(from, nl - from));
-            e_.io.WRITELN();
-        }
-    } else {
-        e_.io.StartSESSION();
-    }
+    e_.io.StartSESSION();
+    // The rules in force open every report, so that a verdict can be read with the rules it was
+    // found under.
+    writeReportLines(e_.opts.NetOptionSummary(e_.io.ZL, e_.profile == Profile::Standalone));
     runCmdLoop = true;
+    reportProblems();
+}
+
+void Interpreter::writeReportLines(const std::string& text) {
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+        e_.io.WRITESTRING(text.substr(from, nl - from));
+        e_.io.WRITELN();
+    }
+}
+
+void Interpreter::reportProblems() {
+    for (const std::string& p : e_.io.TakeProblems()) Error(p);
+    for (const std::string& name : e_.io.TakeWriteErrors()) Error(FormatText("write error on %s", name));
 }
 
 void Interpreter::Run() {
@@ -124,7 +137,11 @@ void Interpreter::Execute(const std::string& command) {
     win_.SetWindowCaption("");
     win_.PollMessage();
     Debug(command);
+    const std::string reductions = e_.opts.ReductionsText();
     if (command[0] != '#') dispatch(command);
+    if (e_.opts.ReductionsText() != reductions) // a reduction starts or stops holding here
+        writeReportLines("    reductions : " + e_.opts.ReductionsText() + "\n");
+    reportProblems();
     stopRequested = false;
     win_.UnSetStopButton();
     win_.SetWindowCaption("ready");
@@ -132,10 +149,12 @@ void Interpreter::Execute(const std::string& command) {
     win_.PollMessage();
 }
 
-std::string Interpreter::readArgument() {
+std::string Interpreter::readArgument(bool& refused) {
     std::string arg;
     win_.SpecialReadString(arg);
     if (!arg.empty()) Debug(arg);
+    // A line cut at the buffer's end or holding a NUL byte is not what was meant: its command fails.
+    refused = win_.LastLineCut() || arg.find('\0') != std::string::npos;
     return arg;
 }
 
@@ -156,10 +175,11 @@ void Interpreter::dispatch(const std::string& command) {
             if (!stopRequested) win_.Idle();
         }
     } else if (is("ReadNet", 6)) {
-        netname = readArgument();
+        bool refused = false;
+        netname = readArgument(refused);
         win_.SetStatus(FormatText("reading net from %s", netname));
         reply = e.opts.TOKTYP == 'B' ? 9 : 20;
-        if (!cmd::ReadNet(e, netname, reply)) Error("could not read net");
+        if (refused || !cmd::ReadNet(e, netname, reply)) Error("could not read net");
     } else if (inProcess && is("ReleaseNet", 9)) {
         cmd::ReleaseNet(e);
     } else if (is("PreAnalyse", 6)) {
@@ -173,12 +193,13 @@ void Interpreter::dispatch(const std::string& command) {
         if (!cmd::ReleaseCTL(e)) Error("could not release model checker");
     } else if (is("CheckCTL", 7) || is("ProofCTL", 7)) {
         opt = in(command, "ProofCTL", 1);
-        formula = readArgument();
+        bool refused = false;
+        formula = readArgument(refused);
         win_.SetCounterLabel("computed states");
         const std::string s2 = formula.substr(0, 15);
         const std::string s1 = FormatText("check %s...", s2);
         win_.SetStatus(s1);
-        if (cmd::CheckCTL(e, formula, opt, result))
+        if (!refused && cmd::CheckCTL(e, formula, opt, result))
             Result(FormatText(result ? "formula %s... =true" : "formula %s... =false", s2));
         else
             Error(FormatText("could not %s", s1));
@@ -238,8 +259,11 @@ void Interpreter::dispatch(const std::string& command) {
     }
 }
 
+bool Interpreter::writeFailed() const { return e_.io.AnyWriteError(); }
+
 void Interpreter::End() {
     e_.io.EndSESSION();
+    reportProblems();
     Info("Quit");
 }
 

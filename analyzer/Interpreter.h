@@ -36,10 +36,14 @@ public:
     void NotifyProc(NotifyInfoType what);
 
     bool running() const { return runCmdLoop; }
+    // Some output file of the run could not be written completely.
+    bool writeFailed() const;
     bool lastResult() const { return result; }
 
 private:
-    std::string readArgument();
+    std::string readArgument(bool& refused);
+    void writeReportLines(const std::string& text); // each line of text to the session report
+    void reportProblems(); // failure lines for files that could not be read or written
     void dispatch(const std::string& command);
     void line(const std::string& s);
 

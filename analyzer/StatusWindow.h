@@ -20,6 +20,8 @@ public:
     virtual void PollMessage() = 0;
     // The next non-empty command line; an empty line when input has ended.
     virtual void SpecialReadString(std::string& line) = 0;
+    // The last line read was longer than the line buffer; what did not fit was dropped.
+    virtual bool LastLineCut() const { return false; }
     // Blocks briefly while waiting for something to happen ("Wait").
     virtual void Idle() = 0;
 };

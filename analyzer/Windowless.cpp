@@ -33,8 +33,15 @@ Windowless::Windowless(int inputFd, std::function<void(NotifyInfoType)> notify)
 }
 
 Windowless::~Windowless() {
+    if (ended_) return;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+void Windowless::EndRun() {
+    ended_ = true;
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
 }
 
 void Windowless::PollMessage() {
@@ -68,17 +75,42 @@ bool Windowless::fill() {
 
 void Windowless::SpecialReadString(std::string& line) {
     line.clear();
+    lineCut_ = false;
     while (!stopReading_) {
+        if (discarding_) {
+            // The rest of a line that did not fit: dropped up to its line end, never run as a line.
+            const size_t nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                pending_.erase(0, nl + 1);
+                discarding_ = false;
+            } else {
+                pending_.clear();
+                if (eof_) {
+                    discarding_ = false;
+                    continue;
+                }
+                if (!fill()) eof_ = true;
+                else if (pending_.empty()) return;
+                continue;
+            }
+        }
         // Skip line ends, then take a line of at most MaxLine characters.
         size_t start = 0;
         while (start < pending_.size() && (pending_[start] == '\n' || pending_[start] == '\r')) ++start;
         pending_.erase(0, start);
         const size_t nl = pending_.find('\n');
-        if (nl != std::string::npos || pending_.size() >= MaxLine || (eof_ && !pending_.empty())) {
-            const size_t len = std::min(nl == std::string::npos ? pending_.size() : nl, MaxLine);
+        if (nl != std::string::npos || pending_.size() > MaxLine || (eof_ && !pending_.empty())) {
+            size_t len = nl == std::string::npos ? pending_.size() : nl;
+            if (len > 0 && pending_[len - 1] == '\r') --len;
+            if (len > MaxLine) {
+                line = pending_.substr(0, MaxLine);
+                pending_.erase(0, MaxLine);
+                lineCut_ = true;
+                discarding_ = true;
+                return;
+            }
             line = pending_.substr(0, len);
-            pending_.erase(0, len);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            pending_.erase(0, nl == std::string::npos ? pending_.size() : nl);
             if (!line.empty()) return;
             continue;
         }

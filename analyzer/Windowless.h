@@ -1,7 +1,8 @@
 #pragma once
 // The analyzer without its status window: command lines come from standard input, SIGINT acts as the
-// Stop button, SIGTERM or a second SIGINT within one command as Exit, and the end of standard input
-// ends the run as Exit does.
+// Stop button, SIGTERM or a second SIGINT in the same run as Exit (a user who presses Ctrl-C twice
+// during a queued batch wants the batch to end, not each queued command stopped in turn), and the end
+// of standard input ends the run as Exit does.
 #include <functional>
 #include <string>
 
@@ -21,11 +22,15 @@ public:
     void SetCounterLabel(const std::string&) override {}
     void AddResult(const std::string&) override {}
     void SetWindowCaption(const std::string& text) override { caption = text; }
-    void SetStopButton() override { stopSeen_ = false; }
+    void SetStopButton() override {}
     void UnSetStopButton() override {}
     void PollMessage() override;
     void SpecialReadString(std::string& line) override;
+    bool LastLineCut() const override { return lineCut_; }
     void Idle() override;
+    // The run has ended (its report is complete): later SIGINT and SIGTERM are ignored rather than
+    // ending the process by their default action while it shuts down.
+    void EndRun();
 
     std::string caption;
     static constexpr size_t MaxLine = 1000;
@@ -38,8 +43,11 @@ private:
     bool stopReading_ = false;
     bool eof_ = false;
     bool stopSeen_ = false;
+    bool lineCut_ = false;    // the last line was longer than MaxLine
+    bool discarding_ = false; // dropping the rest of such a line
     unsigned handledInts_ = 0;
     unsigned handledTerms_ = 0;
+    bool ended_ = false;
 };
 
 } // namespace torv

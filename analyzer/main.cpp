@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     torv::ConsoleTerminal terminal;
     torv::Engine engine(terminal, torv::Profile::Standalone);
+    bool writeFailed = false;
     try {
         torv::InitOptions(engine, args);
         // Until the status window is built into this program every run is windowless.
@@ -24,10 +25,13 @@ int main(int argc, char** argv) {
         interpreter.Start();
         interpreter.Run();
         interpreter.End();
+        window.EndRun();
+        writeFailed = interpreter.writeFailed();
     } catch (const torv::FatalError& e) {
         terminal.write(std::string(e.what()) + "\n");
         engine.io.CloseAll();
         return torv::FatalError::ExitCode;
     }
-    return 0;
+    // An output file that could not be written completely must not look like a clean run.
+    return writeFailed ? 1 : 0;
 }

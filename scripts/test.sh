@@ -28,3 +28,7 @@ done
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON >/dev/null
 ninja -C build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Soak run of the analyzer: random command scripts against random nets with SIGINT/SIGTERM at random
+# moments (SOAK_COUNT=1000 for a long run, SOAK_SEED for other scripts).
+build-asan/tests/analyzer/analyzer_soak --count "${SOAK_COUNT:-50}" --seed "${SOAK_SEED:-1}"

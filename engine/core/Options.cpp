@@ -20,7 +20,14 @@ bool* Options::FlagField(int index) {
     return index >= 0 && index < FlagCount ? fields[index] : nullptr;
 }
 
-std::string Options::NetOptionSummary(uint32_t lineLength) const {
+std::string Options::ReductionsText() const {
+    if (SymRed && StubRed) return "symmetric, stubborn";
+    if (SymRed) return "symmetric";
+    if (StubRed) return "stubborn";
+    return "none";
+}
+
+std::string Options::NetOptionSummary(uint32_t lineLength, bool allRules) const {
     const bool synchros = FMOD == 'N' && UseSync;
     std::string s = "Current net options are:\n";
     s += std::string("    token  type: ") + (TOKTYP == 'B' ? "black" : "coloured") + "\n";
@@ -36,8 +43,11 @@ std::string Options::NetOptionSummary(uint32_t lineLength) const {
     auto used = [](bool b) { return b ? "to be used" : "not to be used"; };
     s += std::string("    synchros   : ") + used(synchros) + "\n";
     s += std::string("    greediness : ") + used(UseGreedyness) + "\n";
-    if (!synchros && !UseGreedyness)
+    if (allRules) // priorities give way to greediness in the firing rule
+        s += std::string("    priorities : ") + used(PRIORS && !UseGreedyness) + "\n";
+    else if (!synchros && !UseGreedyness)
         s += std::string("    priorities : ") + used(PRIORS) + "\n";
+    s += "    reductions : " + ReductionsText() + "\n";
     s += "    line length: " + std::to_string(lineLength) + "\n\n";
     return s;
 }

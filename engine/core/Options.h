@@ -46,8 +46,11 @@ struct Options {
     bool* FlagField(int index);
 
     // The net option summary that the in-process engine writes at the start of every run; lineLength
-    // is the channel layer's output line length.
-    std::string NetOptionSummary(uint32_t lineLength) const;
+    // is the channel layer's output line length. With allRules the priorities line is always there
+    // (the standalone analyzer's report states every rule in force) and a line names the reductions.
+    std::string NetOptionSummary(uint32_t lineLength, bool allRules = false) const;
+    // "none", "symmetric", "stubborn" or "symmetric, stubborn".
+    std::string ReductionsText() const;
 };
 
 } // namespace torv

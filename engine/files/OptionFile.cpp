@@ -7,6 +7,16 @@ namespace torv {
 void ReadOpts(Engine& e) {
     ReadWrite& io = e.io;
     Options& o = e.opts;
+    // On the keystrokes of a command file the options end with the keystrokes: going on at the
+    // console would wait for a colon that a run without keyboard never gets.
+    const bool keys = io.INFROMTTY;
+    const bool wasOnlyBuffer = io.KeysOnlyFromBuffer;
+    io.KeysOnlyFromBuffer = keys;
+    struct Restore {
+        ReadWrite& io;
+        bool v;
+        ~Restore() { io.KeysOnlyFromBuffer = v; }
+    } restore{io, wasOnlyBuffer};
     uint32_t* numbers[4] = {&io.ZL, &o.MXD, &o.STAT, &o.TOKS};
     char ch = ' ';
     for (uint32_t* field : numbers) {
@@ -18,7 +28,7 @@ void ReadOpts(Engine& e) {
     }
     // Up to and including the first colon; the number reader may already have taken it.
     while (ch != ':') {
-        if (ch == NUL && !io.Done) {
+        if (ch == NUL && (!io.Done || keys)) {
             // No colon before the end of the file: the flags keep their defaults.
             const uint32_t zl = io.ZL, mxd = o.MXD, stat = o.STAT, toks = o.TOKS;
             o.SetDefaults();

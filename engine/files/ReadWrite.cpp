@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/FatalError.h"
 
@@ -50,8 +56,25 @@ void ReadWrite::CloseAll() {
     if (in_) std::fclose(in_);
     if (out_) std::fclose(out_);
     in_ = out_ = nullptr;
+    // A result file cut short by the end of the run is never put in place of a complete one.
+    if (!outTemp_.empty()) ::unlink(outTemp_.c_str());
+    outTemp_.clear();
+    if (sessionLock_ >= 0) ::close(sessionLock_);
+    sessionLock_ = -1;
     INFROMTTY = OUTONTTY = true;
     OUTTOSESS = false;
+}
+
+std::vector<std::string> ReadWrite::TakeWriteErrors() {
+    std::vector<std::string> r;
+    r.swap(writeErrors_);
+    return r;
+}
+
+std::vector<std::string> ReadWrite::TakeProblems() {
+    std::vector<std::string> r;
+    r.swap(problems_);
+    return r;
 }
 
 // ---------------------------------------------------------------- names and opening
@@ -62,16 +85,19 @@ std::string ReadWrite::kindName(uint32_t kind) const {
     return DEFAULT.substr(0, DEFAULT.size() - 3) + ext;
 }
 
-// Opens a file for reading; a folder opens on this system but fails at its first read, so it counts as
-// a file that cannot be opened.
+// Opens a file for reading. Only regular files and character devices count: a folder opens on this
+// system but fails at its first read, and a FIFO would block the run until some writer appears.
 static std::FILE* openForReading(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return nullptr;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
     return f;
 }
 
@@ -189,8 +215,7 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
     }
     if (out) {
         if (OUTTOSESS) {
-            if (out_) std::fclose(out_);
-            out_ = nullptr;
+            closeOutput();
             OUTTOSESS = false;
             OUTONTTY = true;
         }
@@ -205,10 +230,8 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
                     WriteLn();
                     continue;
                 }
-                out_ = std::fopen(OUTFN.c_str(), "wb");
+                out_ = openOutput(OUTFN, kind == 16);
                 if (!out_) {
-                    WriteText(FileExists(OUTFN) ? " open error" : " can not open ");
-                    WriteLn();
                     ask = true;
                     continue;
                 }
@@ -225,6 +248,134 @@ int ReadWrite::OPENIO(bool in, bool out, uint32_t kind) {
     return (INFROMTTY ? 0 : 1) + (OUTONTTY ? 0 : 2);
 }
 
+// Opens an output file. Only a regular file (or a new one) or a character device is opened: a FIFO
+// would block the run until some reader appears. A result file is written to a temporary file in
+// the same folder and renamed into place at its close; the session report is written in place
+// under an advisory lock.
+std::FILE* ReadWrite::openOutput(std::string& name, bool session) {
+    if (session) return openSession(name);
+    struct stat st {};
+    const bool exists = ::stat(name.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        WriteText(" not a regular file: " + name);
+        WriteLn();
+        ReportProblem("could not write " + name + " (not a regular file)");
+        return nullptr;
+    }
+    std::string target = name;
+    int fd = -1;
+    std::string temp;
+    if (!exists || S_ISREG(st.st_mode)) {
+        // A symbolic link keeps pointing at the file it names: the new file replaces the link's target.
+        struct stat lst {};
+        if (exists && ::lstat(name.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            if (char* real = ::realpath(name.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+        }
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++tempCount_);
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd >= 0 && exists) ::fchmod(fd, st.st_mode & 07777); // the replaced file's permissions
+    } else {
+        temp.clear();
+        fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        if (!temp.empty() && fd >= 0) ::unlink(temp.c_str());
+        WriteText(exists ? " open error" : " can not open ");
+        WriteLn();
+        return nullptr;
+    }
+    outName_ = name;
+    outTarget_ = target;
+    outTemp_ = temp;
+    outFailed_ = false;
+    return f;
+}
+
+// The session report: a regular file (or a new one) under an advisory lock, or a character device.
+// When another run holds the lock, or the name is something else (a FIFO would block the run), this
+// run writes a report of its own named after the process, and says so.
+std::FILE* ReadWrite::openSession(std::string& name) {
+    auto open = [](const std::string& n) {
+        // Not truncated before the lock is held: the report of another run stays whole.
+        return ::open(n.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    };
+    auto ownName = [&] {
+        const auto slash = name.rfind('/');
+        auto dot = name.rfind('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+        return name.substr(0, dot) + "-" + std::to_string(::getpid()) + name.substr(dot);
+    };
+    struct stat st {};
+    const bool usable = ::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISCHR(st.st_mode);
+    int fd = usable ? open(name) : -1;
+    const bool inUse = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!usable || inUse) {
+        if (fd >= 0) ::close(fd);
+        const std::string other = ownName();
+        WriteText("The session report " + name + (inUse ? " is in use by another run" : " is not a regular file") +
+                  "; this run writes " + other);
+        WriteLn();
+        name = other;
+        fd = open(name);
+        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    if (fd < 0) {
+        WriteText(" can not open ");
+        WriteLn();
+        return nullptr;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) (void)!::ftruncate(fd, 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (sessionLock_ >= 0) ::close(sessionLock_);
+    sessionLock_ = ::dup(fd); // the lock lives with the open file, which the reopenings do not share
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    outName_ = name;
+    outTemp_.clear();
+    outFailed_ = false;
+    return f;
+}
+
+void ReadWrite::writeFailed() {
+    if (outFailed_) return;
+    outFailed_ = true;
+    anyWriteError_ = true;
+    // Said once per file, not once per character of a report that cannot be written.
+    if (std::find(reported_.begin(), reported_.end(), outName_) != reported_.end()) return;
+    reported_.push_back(outName_);
+    writeErrors_.push_back(outName_);
+    WriteText(" write error " + outName_);
+    WriteLn();
+}
+
+bool ReadWrite::closeOutput() {
+    if (!out_) return true;
+    if (std::fflush(out_) != 0) writeFailed();
+    if (!outTemp_.empty() && !outFailed_ && ::fsync(fileno(out_)) != 0) writeFailed();
+    if (std::fclose(out_) != 0) writeFailed();
+    out_ = nullptr;
+    if (!outTemp_.empty()) {
+        if (outFailed_ || std::rename(outTemp_.c_str(), outTarget_.c_str()) != 0) {
+            writeFailed();
+            ::unlink(outTemp_.c_str()); // the file that was there before stays as it was
+        }
+        outTemp_.clear();
+    }
+    return !outFailed_;
+}
+
 void ReadWrite::CLOSEIO(bool in, bool out) {
     if (in) {
         if (in_) std::fclose(in_);
@@ -234,19 +385,23 @@ void ReadWrite::CLOSEIO(bool in, bool out) {
     }
     if (out) {
         if (!OUTTOSESS) {
-            if (out_) std::fclose(out_);
-            out_ = nullptr;
+            closeOutput();
             OUTONTTY = true;
             if (sessionOpen_ && !sessionName_.empty()) {
                 out_ = std::fopen(sessionName_.c_str(), "ab");
                 if (out_) {
                     OUTONTTY = false;
                     OUTTOSESS = true;
+                    outName_ = sessionName_;
+                    outTemp_.clear();
+                    outFailed_ = false;
+                } else {
+                    outName_ = sessionName_;
+                    writeFailed();
                 }
             }
         } else {
-            if (out_) std::fclose(out_);
-            out_ = nullptr;
+            closeOutput();
             OUTTOSESS = false;
             OUTONTTY = true;
         }
@@ -263,11 +418,12 @@ void ReadWrite::EndSESSION() {
     WRITESTRING("End of Analyser session.");
     WRITELN();
     if (OUTTOSESS) {
-        if (out_) std::fclose(out_);
-        out_ = nullptr;
+        closeOutput();
         OUTTOSESS = false;
         OUTONTTY = true;
     }
+    if (sessionLock_ >= 0) ::close(sessionLock_);
+    sessionLock_ = -1;
     sessionOpen_ = false;
 }
 
@@ -342,6 +498,7 @@ void ReadWrite::READ(char& ch) {
         ReadB(ch);
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (ch == LF) WriteLn();
+        else if (ch == NUL) Done = false; // the keystrokes have ended
         else if (ch != '?' && ch != BS) Write(ch);
     }
     OLDCH = ch;
@@ -363,7 +520,7 @@ void ReadWrite::READCARD(uint32_t& n, char& ch, bool& ok) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (c == LF) WriteLn();
             else if ((c >= ' ' && c <= '@') || c == 'Q') Write(c);
-            else if (c != '?' && c != BS) Write(' ');
+            else if (c != '?' && c != BS && c != NUL) Write(' ');
             OLDCH = c;
         } else {
             READ(c);
@@ -411,6 +568,10 @@ void ReadWrite::ReadB(char& ch) {
             return;
         }
     }
+    if (KeysOnlyFromBuffer) {
+        ch = NUL;
+        return;
+    }
     Read(ch);
 }
 
@@ -425,7 +586,8 @@ void ReadWrite::Read(char& ch) {
 // ---------------------------------------------------------------- writing
 
 void ReadWrite::writeOut(const char* data, size_t n) {
-    if (std::fwrite(data, 1, n, out_) != n) WriteText(" write error ");
+    if (outFailed_) return; // the rest of a failed file is dropped; the failure was said once
+    if (std::fwrite(data, 1, n, out_) != n) writeFailed();
 }
 
 void ReadWrite::WRITE(char ch) {
@@ -439,7 +601,7 @@ void ReadWrite::WRITE(char ch) {
 void ReadWrite::WRITELN() {
     if (!OUTONTTY && out_) {
         writeOut("\r\n", 2);
-        if (AutoFlush) std::fflush(out_);
+        if (AutoFlush && !outFailed_ && std::fflush(out_) != 0) writeFailed();
     } else {
         WriteLn();
     }

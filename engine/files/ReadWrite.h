@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/Notify.h"
 #include "engine/core/Options.h"
@@ -51,6 +52,9 @@ public:
     bool Done = true;
     bool TermSilent = false;   // terminal output switched off (e.g. while a predicate is read for a formula)
     bool CardOverflow = false; // the last READCARD met a number beyond 32 bits (kept at 0FFFFFFFFH)
+    // While set, the end of the keystroke buffer reads as NUL instead of going on at the console: a
+    // dialogue that runs on the keystrokes of a command file ends with them.
+    bool KeysOnlyFromBuffer = false;
     uint32_t ZL = 80;
     uint32_t BufL = 2047;
     uint32_t CI = 0;
@@ -75,7 +79,18 @@ public:
     void EndSESSION();
     bool OPENOPTS();
     void READCMD();
-    void CloseAll(); // closes every file, as before a fatal end
+    void CloseAll(); // closes every file, as before a fatal end; a result file being written is dropped
+
+    // Output files that could not be written completely since the last call (each name once), for
+    // the front end's result lines. A result file is written to a temporary file beside it and only
+    // renamed into place when it was closed without error, so a failed one leaves the old file as it was.
+    std::vector<std::string> TakeWriteErrors();
+    bool AnyWriteError() const { return anyWriteError_; }
+    // Problems the front end should report as failure lines after the running command.
+    void ReportProblem(const std::string& text) { problems_.push_back(text); }
+    std::vector<std::string> TakeProblems();
+    // The session report's name once it has been opened (another name when the first was in use).
+    const std::string& SessionName() const { return sessionName_; }
 
     // Reading.
     void READ(char& ch);
@@ -123,6 +138,10 @@ public:
 private:
     int fileGetc();
     void writeOut(const char* data, size_t n);
+    void writeFailed();
+    std::FILE* openOutput(std::string& name, bool session);
+    std::FILE* openSession(std::string& name);
+    bool closeOutput(); // FALSE when the file could not be written completely
     std::string kindName(uint32_t kind) const;
     bool promptName(std::string& name, bool input, uint32_t kind);
 
@@ -130,6 +149,14 @@ private:
     std::FILE* out_ = nullptr;
     std::string sessionName_; // the session report's file name once it has been opened
     bool sessionOpen_ = false;
+    int sessionLock_ = -1;    // holds the advisory lock on the session report for the whole session
+    std::string outName_;     // the name the output file is written for
+    std::string outTarget_;   // the file the temporary file replaces (a symbolic link's target)
+    std::string outTemp_;     // the temporary file it is written to, renamed into place at the close
+    bool outFailed_ = false;  // a write, flush or close of the output file failed
+    bool anyWriteError_ = false;
+    std::vector<std::string> writeErrors_, reported_, problems_;
+    unsigned tempCount_ = 0;
 };
 
 } // namespace torv

@@ -45,17 +45,30 @@ bool ReadArcLine(TextScanner& sc, uint32_t place, IntRec& r) {
     return true;
 }
 
-// Every arc in the order of the table: places ascending, each place's transitions ascending.
-bool ReadTimesFile(Engine& e) {
+// Every arc in the order of the table: places ascending, each place's transitions ascending. On
+// failure `where` names the arc whose line did not match.
+bool ReadTimesFile(Engine& e, std::string& where) {
     TextScanner sc(e.io);
     bool ok = true;
     e.PN.forEachPlace([&](const NDREC* p) {
         auto* recs = e.ArcTim.records(p->NR);
         if (!ok || !recs) return;
         for (IntRec& r : *recs)
-            if (!(ok = ReadArcLine(sc, p->NR, r))) return;
+            if (!(ok = ReadArcLine(sc, p->NR, r))) {
+                where = "the arc from place " + std::to_string(p->NR) + " to transition " + std::to_string(r.trs);
+                return;
+            }
     });
     return ok;
+}
+
+// A message on the terminal and, when the output is a file, in full in the session report.
+void Say(ReadWrite& io, const std::string& s) {
+    Show(io, s);
+    if (!io.OUTONTTY) {
+        for (char c : s) io.WRITE(c);
+        io.WRITELN();
+    }
 }
 
 // Built by appending: "literal" + std::string&& trips a false -Wrestrict of g++ 12 at -O2.
@@ -137,23 +150,36 @@ void EnterTimes(Engine& e) {
 
 } // namespace
 
-void ReadTimes(Engine& e) {
+bool ReadTimes(Engine& e) {
     ReadWrite& io = e.io;
     if (!e.ArcTim.exists()) e.ArcTim.InitArcTim(e.PN);
-    for (;;) {
+    auto keys = [&] { return io.CMD || io.term.hasKeyboard(); };
+    for (bool retry = false;; retry = true) {
         Show(io, e.profile == Profile::InProcess ? "Arc times" : "arc times");
-        // With automatic naming and an existing file no name is asked for, so a second attempt would
-        // read the very same file again.
-        const bool autoNamed = io.AutoFile && ReadWrite::FileExists(DerivedName(io, "tmd"));
-        if ((io.OPENIO(true, false, 13) & 1) == 0) {
+        if (!retry && io.AutoFile && !ReadWrite::FileExists(DerivedName(io, "tmd")))
+            Say(io, "No arc-time file " + DerivedName(io, "tmd"));
+        // A repeated attempt asks for the name: automatic naming would only find the same file again.
+        const bool autoFile = io.AutoFile;
+        if (retry) io.AutoFile = false;
+        const int opened = io.OPENIO(true, false, 13);
+        io.AutoFile = autoFile;
+        if ((opened & 1) == 0) {
+            if (!keys()) Say(io, "Arc times not given: every arc gets [0, oo]");
             EnterTimes(e);
-            return;
+            return true;
         }
-        const bool ok = ReadTimesFile(e);
+        const std::string name = io.INFN;
+        std::string where;
+        const bool ok = ReadTimesFile(e, where);
         io.CLOSEIO(true, false);
-        if (ok) return;
+        if (ok) return true;
         Show(io, " wrong file");
-        if (autoNamed) return;
+        if (!keys()) {
+            // Nobody can name another file: no analysis runs on intervals the file did not give.
+            Say(io, "Arc-time file " + name + " is malformed at " + where);
+            io.ReportProblem("could not read arc times from " + name);
+            return false;
+        }
     }
 }
 

@@ -11,10 +11,12 @@ struct Engine;
 
 // Reads the interval of every arc from a place to a transition into the arc time table (built first
 // when it does not exist yet): from the arc-time file, or, when the input stays the terminal, by
-// asking for each arc and then offering to write the file. A malformed file gives " wrong file" and
-// is asked for again, keeping the values read so far; when its name came from automatic naming
-// without a prompt, asking again would only find the same file, so the reading ends there instead.
-void ReadTimes(Engine& e);
+// asking for each arc and then offering to write the file. A malformed file gives " wrong file" and,
+// where keystrokes can come, the name is asked for again, keeping the values read so far. Without
+// any keystrokes nobody can name another file: FALSE, with the failure said in the session report
+// and handed to the front end (no analysis runs on intervals the file did not give). A missing file
+// in a run with automatic naming is said on the terminal and in the report.
+bool ReadTimes(Engine& e);
 
 // Writes the arc time table to an arc-time file (kind 13), closed by "@". Nothing is written when no
 // file is opened.

@@ -16,6 +16,8 @@ public:
     virtual int pollKey() = 0;
     // Whether redrawing (backspaces for the counter) makes sense.
     virtual bool interactive() const = 0;
+    // Whether keystrokes can come at all; without a keyboard every read answers -1.
+    virtual bool hasKeyboard() const { return false; }
 };
 
 // Standard error for output; keystrokes from the controlling terminal when there is one, otherwise
@@ -28,6 +30,7 @@ public:
     int readKey() override;
     int pollKey() override;
     bool interactive() const override { return stderrIsTty_; }
+    bool hasKeyboard() const override { return ttyFd_ >= 0; }
 
 private:
     int ttyFd_ = -1;
@@ -42,6 +45,7 @@ public:
     int readKey() override { return pos_ < keys_.size() ? static_cast<unsigned char>(keys_[pos_++]) : -1; }
     int pollKey() override { return -1; }
     bool interactive() const override { return false; }
+    bool hasKeyboard() const override { return pos_ < keys_.size(); }
     std::string out;
 
 private:

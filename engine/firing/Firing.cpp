@@ -197,7 +197,11 @@ bool TorvFire::INITFIRE() {
         // A net read with its intervals keeps them; otherwise they come from the net's ".tmd" file.
         if (!e_.NetCarriesTimes) {
             e_.ArcTim.InitArcTim(e_.PN);
-            ReadTimes(e_);
+            if (!ReadTimes(e_)) {
+                NotDone = true;
+                RELEASEFIRE();
+                return false;
+            }
         }
         readArcTimes();
         ClockStopTime();

@@ -20,9 +20,7 @@ bool ExportPnml(const std::string& pntFile, const std::string& tmdFile, const st
     }
     if (!tmdFile.empty() && ReadWrite::FileExists(tmdFile)) {
         e.io.SetDefault(tmdFile);
-        term.out.clear();
-        ReadTimes(e);
-        if (term.out.find("wrong file") != std::string::npos) {
+        if (!ReadTimes(e)) {
             reason = "the arc-time file " + tmdFile + " is malformed";
             return false;
         }

@@ -105,3 +105,14 @@ TEST_F(Signals, SecondInterruptExits) {
     EXPECT_EQ(c.readUntil("info: Quit\n"), "debug: Wait\ninfo: Stop\ninfo: Exit\ninfo: Quit\n");
     EXPECT_EQ(c.wait(), 0);
 }
+
+TEST_F(Signals, SecondInterruptInAQueuedBatchExits) {
+    Child c;
+    c.send("Wait\nWait\n# never run\n");
+    c.readUntil("debug: Wait\n");
+    c.signal(SIGINT); // stops the first command; the batch goes on with the next
+    c.readUntil("info: Stop\ndebug: Wait\n");
+    c.signal(SIGINT);
+    EXPECT_EQ(c.readUntil("info: Quit\n"), "debug: Wait\ninfo: Stop\ndebug: Wait\ninfo: Exit\ninfo: Quit\n");
+    EXPECT_EQ(c.wait(), 0);
+}

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/files/SetWriters.h"
 #include "tests/engine/support/TempDir.h"
@@ -232,4 +239,86 @@ TEST_F(Channels, FoldersAreNoFilesAndLongNamesWork) {
     EXPECT_EQ(e.io.OPENIO(true, false, 109), 1);
     EXPECT_EQ(e.io.INFN, deep);
     e.io.CLOSEIO(true, false);
+}
+
+namespace {
+// Files of the current folder other than the ones named.
+std::vector<std::string> Strays(std::initializer_list<std::string> known) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+    }
+    return out;
+}
+
+// Runs f with writes beyond `bytes` failing as on a full disk.
+template <class F> void WithFileSizeLimit(rlim_t bytes, F&& f) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    f();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+} // namespace
+
+TEST_F(Channels, ResultFilesAppearWholeOrNotAtAll) {
+    e.io.AutoFile = true;
+    writeFile("net00.res", "old");
+    ASSERT_EQ(e.io.OPENIO(false, true, 108), 2);
+    e.io.WRITESTRING("new");
+    e.io.WRITELN();
+    EXPECT_EQ(readFile("net00.res"), "old"); // written beside it until complete
+    e.io.CLOSEIO(false, true);
+    EXPECT_EQ(readFile("net00.res"), "new\r\n");
+    EXPECT_TRUE(Strays({"net00.res"}).empty());
+    EXPECT_TRUE(e.io.TakeWriteErrors().empty());
+
+    // A full disk: the old file stays, the failure is said once and named.
+    WithFileSizeLimit(16, [&] {
+        ASSERT_EQ(e.io.OPENIO(false, true, 108), 2);
+        for (int i = 0; i < 100; ++i) {
+            e.io.WRITESTRING("a line that does not fit");
+            e.io.WRITELN();
+        }
+        e.io.CLOSEIO(false, true);
+    });
+    EXPECT_EQ(readFile("net00.res"), "new\r\n");
+    EXPECT_TRUE(Strays({"net00.res"}).empty());
+    EXPECT_EQ(e.io.TakeWriteErrors(), std::vector<std::string>{"net00.res"});
+    EXPECT_TRUE(e.io.AnyWriteError());
+    EXPECT_EQ(term.out.find(" write error net00.res\n"), term.out.rfind(" write error net00.res\n"));
+    EXPECT_NE(term.out.find(" write error net00.res\n"), std::string::npos);
+
+    // A run that ends while a result file is being written leaves no part of it.
+    ASSERT_EQ(e.io.OPENIO(false, true, 108), 2);
+    e.io.WRITESTRING("cut");
+    e.io.CloseAll();
+    EXPECT_EQ(readFile("net00.res"), "new\r\n");
+    EXPECT_TRUE(Strays({"net00.res"}).empty());
+
+    // A symbolic link stays one; the file it names gets the new text and keeps its permissions.
+    std::filesystem::rename("net00.res", "real.res");
+    std::filesystem::permissions("real.res", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("real.res", "net00.res");
+    ASSERT_EQ(e.io.OPENIO(false, true, 108), 2);
+    e.io.WRITESTRING("linked");
+    e.io.CLOSEIO(false, true);
+    EXPECT_TRUE(std::filesystem::is_symlink("net00.res"));
+    EXPECT_EQ(readFile("real.res"), "linked");
+    EXPECT_EQ(std::filesystem::status("real.res").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(Strays({"net00.res", "real.res"}).empty());
+}
+
+TEST_F(Channels, AFifoIsNoOutputFile) {
+    e.io.AutoFile = true;
+    ASSERT_EQ(mkfifo("net00.res", 0600), 0);
+    EXPECT_EQ(e.io.OPENIO(false, true, 108), 0); // refused at once instead of waiting for a reader
+    EXPECT_NE(term.out.find(" not a regular file: net00.res"), std::string::npos);
+    EXPECT_EQ(e.io.TakeProblems(), std::vector<std::string>{"could not write net00.res (not a regular file)"});
 }

@@ -31,30 +31,47 @@ protected:
 
 TEST_F(ArcTimesTest, FilesInArcOrderAndMalformedOnes) {
     struct Case {
-        const char* file;
+        const char* file; // a fixture, or the text of the file when text is set
+        bool text;
         Intervals times;
-        size_t wrong; // " wrong file" messages
+        const char* where; // the arc a malformed file fails at; empty for a good file
     };
     const Intervals all = {{2, 5}, {0, oo}, {1, 1}, {3, oo}};
+    const Intervals none = {{oo, oo}, {oo, oo}, {oo, oo}, {oo, oo}};
+    const Intervals first = {{2, 5}, {oo, oo}, {oo, oo}, {oo, oo}};
     const Case cases[] = {
-        {"timed.tmd", all, 0},
-        {"timed_desktop.tmd", all, 0},
-        {"timed_no_at.tmd", all, 0},
+        {"timed.tmd", false, all, ""},
+        {"timed_desktop.tmd", false, all, ""},
+        {"timed_no_at.tmd", false, all, ""},
         // Ordered by transition: the second line names arc 2->1 where 1->2 is due.
-        {"timed_by_transition.tmd", {{2, 5}, {oo, oo}, {oo, oo}, {oo, oo}}, 1},
-        {"timed_heading.tmd", {{oo, oo}, {oo, oo}, {oo, oo}, {oo, oo}}, 1},
-        {"timed_lft_before_eft.tmd", {{2, 5}, {oo, oo}, {oo, oo}, {oo, oo}}, 1},
-        {"timed_separator.tmd", {{oo, oo}, {oo, oo}, {oo, oo}, {oo, oo}}, 1},
+        {"timed_by_transition.tmd", false, first, "place 1 to transition 2"},
+        {"timed_heading.tmd", false, none, "place 1 to transition 1"},
+        {"timed_lft_before_eft.tmd", false, first, "place 1 to transition 2"},
+        {"timed_separator.tmd", false, none, "place 1 to transition 1"},
+        {"", true, none, "place 1 to transition 1"},
+        {"\x01\x02\xff\xfe binary\x1a", true, none, "place 1 to transition 1"},
+        {"1-1:2,5\n1-2:0,oo\n2-1:1,", true, {{2, 5}, {0, oo}, {oo, oo}, {oo, oo}}, "place 2 to transition 1"},
+        {"1-1:2,5\n1-2:0,4294967296\n", true, first, "place 1 to transition 2"},
+        {"1-1:4294967296,oo\n", true, none, "place 1 to transition 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         LoadNet();
-        Copy(c.file, "net.tmd");
-        ReadTimes(e());
+        if (c.text) Write("net.tmd", c.file);
+        else Copy(c.file, "net.tmd");
+        const bool good = *c.where == '\0';
+        // Without keystrokes nobody can name another file: the reading fails and says where.
+        EXPECT_EQ(ReadTimes(e()), good);
         EXPECT_EQ(Times(), c.times);
-        // The name comes from automatic naming, so the file is not read a second time.
-        EXPECT_EQ(shown(), "arc times\n\n" + std::string(c.wrong ? " wrong file\n" : ""));
+        EXPECT_EQ(shown(), "arc times\n\n" + (good ? std::string()
+                                                    : " wrong file\nArc-time file " + Path("net.tmd") +
+                                                          " is malformed at the arc from " + c.where + "\n"));
         EXPECT_FALSE(e().io.InputIsFile());
+        const auto problems = e().io.TakeProblems();
+        EXPECT_EQ(problems.size(), good ? 0u : 1u);
+        if (!good) {
+            EXPECT_EQ(problems[0], "could not read arc times from " + Path("net.tmd"));
+        }
     }
 }
 
@@ -100,8 +117,9 @@ TEST_F(ArcTimesTest, ColouredNetsNameArcsByColour) {
 
 TEST_F(ArcTimesTest, InProcessTextsAndNoKeystrokes) {
     LoadNet("", Profile::InProcess);
-    ReadTimes(e()); // no net.tmd: the prompt and the dialogue both meet Escape
-    EXPECT_EQ(shown().rfind("Arc times\n", 0), 0u);
+    EXPECT_TRUE(ReadTimes(e())); // no net.tmd: the prompt and the dialogue both meet Escape
+    EXPECT_EQ(shown().rfind("Arc times\nNo arc-time file " + Path("net.tmd") + "\n", 0), 0u) << shown();
+    EXPECT_NE(shown().find("Arc times not given: every arc gets [0, oo]\n"), std::string::npos);
     EXPECT_NE(shown().find("Default: eft = 0, lft = oo.  For \"oo\" type \"o\".\n"), std::string::npos);
     EXPECT_EQ(Times(), (Intervals{{0, oo}, {0, oo}, {0, oo}, {0, oo}}));
 }

@@ -282,7 +282,9 @@ TEST_F(FiringRule, ArcWithoutIntervalNeverFires) {
     trans(1);
     in(1, 1);
     e.opts.TIMED = true;
-    writeFile("net.tmd", "@\n"); // the arc keeps "not set"
+    // An eft of 0FFFFFFFFH is "not set": the arc never becomes ready. (A file that leaves an arc out
+    // is refused in a run without keystrokes rather than read as "not set".)
+    writeFile("net.tmd", "   1-   1:4294967295,  oo\n@\n");
     uint32_t delay = 0;
     EXPECT_TRUE(initialSteps(&delay).empty());
     EXPECT_EQ(delay, NotSet);
