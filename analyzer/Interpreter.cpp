@@ -216,9 +216,10 @@ void Interpreter::dispatch(const std::string& command) {
     } else if (inProcess && is("WriteArcs", 8)) {
         cmd::WriteArcs(e);
     } else if (is("WritePNML", 6)) {
-        const std::string file = readArgument();
+        bool refused = false;
+        const std::string file = readArgument(refused);
         win_.SetStatus(FormatText("writing PNML to %s", file));
-        if (!cmd::WritePNML(e, file)) Error("could not write PNML");
+        if (refused || !cmd::WritePNML(e, file)) Error("could not write PNML");
     } else if (is("ComputeSCCs", 9)) {
         if (!cmd::ComputeSCCs(e)) {
             win_.SetStatus("compute SCCs");
