@@ -51,6 +51,23 @@ void TorvFire::freeze() {
         for (uint32_t s : t->SIG) sig_.push_back(s);
         ti.sig1 = static_cast<uint32_t>(sig_.size());
     });
+    effect_.assign(tr_.size(), Effect{});
+    std::vector<int64_t> delta(np, 0);
+    for (uint32_t t = 0; t < tr_.size(); ++t) {
+        if (!tr_[t].exists) continue;
+        for (const PreArc& a : pre(t)) delta[a.place] -= a.mult;
+        for (const PlaceArc& a : post(t)) delta[a.place] += a.mult;
+        Effect& eff = effect_[t];
+        for (const PreArc& a : pre(t)) eff.emplace_back(a.place, 0);
+        for (const PlaceArc& a : post(t)) eff.emplace_back(a.place, 0);
+        std::sort(eff.begin(), eff.end());
+        eff.erase(std::unique(eff.begin(), eff.end()), eff.end());
+        for (auto& [p, d] : eff) {
+            d = delta[p];
+            delta[p] = 0;
+        }
+        std::erase_if(eff, [](const auto& x) { return x.second == 0; });
+    }
 }
 
 void TorvFire::readArcTimes() {

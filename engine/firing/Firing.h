@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/net/Sets.h"
@@ -18,6 +19,8 @@ class StepTree;
 
 using Step = std::vector<uint32_t>;  // transition numbers, ascending
 using StepList = std::vector<Step>;
+// The effect of one transition: (place, tokens put out minus tokens taken), places ascending, no 0.
+using Effect = std::vector<std::pair<uint32_t, int64_t>>;
 
 class TorvFire {
 public:
@@ -55,6 +58,8 @@ public:
     void LoadFromNodes();
 
     const std::vector<uint32_t>& Places() const { return places_; }
+    // The effect of every transition, by transition number (empty for a number without one).
+    const std::vector<Effect>& Effects() const { return effect_; }
     bool Timed() const { return timed_; }
     char Mode() const { return fmod_; }
 
@@ -137,6 +142,7 @@ private:
     std::vector<PreArc> pre_;
     std::vector<PlaceArc> post_, cond_;
     std::vector<uint32_t> sig_;
+    std::vector<Effect> effect_;   // by transition number
     std::vector<uint32_t> stamp_;  // by place number: places touched by the step being fired
     uint32_t stampNow_ = 0;
     std::vector<uint32_t> candidates_, greedy_;

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <new>
+#include <unordered_map>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
 #include "engine/firing/GraphReport.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
+#include "engine/firing/Weighting.h"
 
 namespace torv {
 
@@ -28,13 +30,24 @@ struct Frame {
     uint32_t state;
     uint32_t delay;
     uint32_t next, end; // the state's arcs still to follow
-    uint64_t tokens;    // its token total, a quick filter for the covering test
+    // For the covering test: the token total, the key of the marking on the places where a covering
+    // marking must agree with the covered one, and the next stack entry below with the same key
+    // (1-based, 0 for none).
+    uint64_t tokens = 0, key = 0;
+    uint32_t belowSameKey = 0;
 };
 
 uint64_t TokenSum(const std::vector<uint32_t>& mark, const std::vector<uint32_t>& places) {
     uint64_t s = 0;
     for (uint32_t p : places) s += mark[p];
     return s;
+}
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
 }
 
 class Generator {
@@ -50,7 +63,11 @@ private:
         n.Position = ++counter;
         return true;
     }
-    bool WeakBoundTest(uint32_t newState, uint64_t tokens);
+    void prepareCoveringTest();
+    void coverKeys(Frame& f) const;
+    void push(const Frame& f);
+    Frame pop();
+    bool WeakBoundTest(const Frame& f);
     bool isBad();
     bool stopRequested();
     void run();
@@ -62,6 +79,11 @@ private:
     bool weak_, timed_;
     std::vector<Frame> stack_;
     std::vector<uint8_t> forcedTaker_; // by place: a forced transition takes from it or reads it
+    // No marking can strictly cover an ancestor: a weighting positive on every place never grows.
+    bool noCovering_ = false;
+    std::vector<uint32_t> keyPlaces_; // the support of such a weighting, where a covering agrees
+    std::unordered_map<uint64_t, uint32_t> topWithKey_; // key -> topmost stack entry (1-based)
+    std::vector<uint32_t> path_;                       // for the reference test only
 };
 
 bool Generator::isBad() {
@@ -70,15 +92,68 @@ bool Generator::isBad() {
     return CheckPredicate(S_.badPred, f_.MARK, f_.Clock, conj);
 }
 
-bool Generator::WeakBoundTest(uint32_t newState, uint64_t tokens) {
+void Generator::prepareCoveringTest() {
+    forcedTaker_.assign(f_.MARK.size(), 0);
+    e_.PN.forEachTrans([&](const NDREC* t) {
+        if (t->SIG.empty()) return;
+        for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
+        for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
+    });
+    if (S_.hooks.WeakBoundReference) return;
+    // A weighting y >= 0 that no transition raises keeps y·M from growing along the path, while a
+    // covering marking has y·M' >= y·M with equality only where both agree on y's support: so only
+    // ancestors that agree with the new marking there can be covered. With every place in the
+    // support none can (equal markings are one state).
+    const std::vector<uint8_t> support = NonIncreasingSupport(f_.Places(), e_.PN.MaxPlaceNr(), f_.Effects());
+    keyPlaces_.clear();
+    for (uint32_t p : f_.Places())
+        if (support[p]) keyPlaces_.push_back(p);
+    noCovering_ = keyPlaces_.size() == f_.Places().size();
+}
+
+void Generator::coverKeys(Frame& f) const {
+    f.tokens = TokenSum(f_.MARK, f_.Places());
+    uint64_t k = 0;
+    for (uint32_t p : keyPlaces_) k += Mix(static_cast<uint64_t>(p) << 32 | f_.MARK[p]);
+    f.key = k;
+}
+
+void Generator::push(const Frame& f) {
+    stack_.push_back(f);
+    if (!weak_ || noCovering_) return;
+    uint32_t& top = topWithKey_[f.key];
+    stack_.back().belowSameKey = top;
+    top = static_cast<uint32_t>(stack_.size());
+}
+
+Frame Generator::pop() {
+    Frame f = stack_.back();
+    stack_.pop_back();
+    if (weak_ && !noCovering_) {
+        if (f.belowSameKey) topWithKey_[f.key] = f.belowSameKey;
+        else topWithKey_.erase(f.key);
+    }
+    return f;
+}
+
+bool Generator::WeakBoundTest(const Frame& f) {
+    if (S_.hooks.WeakBoundReference) {
+        path_.clear();
+        for (const Frame& a : stack_) path_.push_back(a.state);
+        return S_.hooks.WeakBoundReference(e_, path_, f.state);
+    }
+    if (noCovering_) return false;
     st_.MA = f_.MARK;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    // The stack entries that agree with the new marking on the weighting's support, from the top.
+    const auto first = topWithKey_.find(f.key);
+    for (uint32_t i = first == topWithKey_.end() ? 0 : first->second; i != 0; i = stack_[i - 1].belowSameKey) {
+        const Frame& a = stack_[i - 1];
         // A covering with more tokens somewhere has a larger total; equal totals cannot cover
         // strictly, and equal markings are the same state in untimed mode.
-        if (it->tokens >= tokens) continue;
+        if (a.tokens >= f.tokens) continue;
         PTREC more;
         bool diagramError = false;
-        if (!st_.CoveredLeaf(st_.MA, st_.MAR(it->state), more, diagramError)) {
+        if (!st_.CoveredLeaf(st_.MA, st_.MAR(a.state), more, diagramError)) {
             if (diagramError) e_.io.DISPLAY("Diagram error", true);
             continue;
         }
@@ -87,8 +162,8 @@ bool Generator::WeakBoundTest(uint32_t newState, uint64_t tokens) {
         bool rejected = false;
         more.forEach([&](uint32_t p) { rejected = rejected || (p < forcedTaker_.size() && forcedTaker_[p]); });
         if (rejected || more.empty()) return false;
-        S_.coverNew = newState;
-        S_.coverOld = it->state;
+        S_.coverNew = f.state;
+        S_.coverOld = a.state;
         S_.coverPlaces = more;
         return true;
     }
@@ -114,14 +189,7 @@ bool Generator::stopRequested() {
 void Generator::WORKOUT() {
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
-    if (weak_) {
-        forcedTaker_.assign(f_.MARK.size(), 0);
-        e_.PN.forEachTrans([&](const NDREC* t) {
-            if (t->SIG.empty()) return;
-            for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
-            for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
-        });
-    }
+    if (weak_) prepareCoveringTest();
     try {
         run();
     } catch (const std::bad_alloc&) {
@@ -129,6 +197,7 @@ void Generator::WORKOUT() {
     }
     stack_.clear();
     stack_.shrink_to_fit();
+    topWithKey_.clear();
     e_.io.WriteLn();
 }
 
@@ -154,7 +223,8 @@ void Generator::run() {
         return;
     }
 
-    Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1), weak_ ? TokenSum(f_.MARK, places) : 0};
+    Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1)};
+    if (weak_) coverKeys(cur);
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
@@ -169,8 +239,7 @@ void Generator::run() {
         if (cur.next == cur.end) {
             bool more = false;
             while (!stack_.empty()) {
-                cur = stack_.back();
-                stack_.pop_back();
+                cur = pop();
                 --depth;
                 if (cur.next != cur.end) {
                     more = true;
@@ -221,7 +290,7 @@ void Generator::run() {
             continue;
         }
 
-        stack_.push_back(cur);
+        push(cur);
         ++depth;
         const bool bad = isBad();
         const bool tooDeep = depth > maxDepth;
@@ -239,13 +308,13 @@ void Generator::run() {
         e_.io.ZAEHLER(true);
         st_.Arc(arc).target = s;
 
-        const uint64_t tokens = weak_ ? TokenSum(f_.MARK, places) : 0;
-        cur = Frame{s, newDelay, 0, 0, tokens}; // no arcs to follow: the next round backtracks
+        cur = Frame{s, newDelay, 0, 0}; // no arcs to follow: the next round backtracks
+        if (weak_ && !noCovering_) coverKeys(cur);
         if (tooDeep) {
             S_.cut = true;
             continue;
         }
-        if (weak_ && WeakBoundTest(s, tokens)) {
+        if (weak_ && WeakBoundTest(cur)) {
             S_.covered = true;
             break;
         }
