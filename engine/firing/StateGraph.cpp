@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <new>
-#include <unordered_map>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
@@ -31,10 +30,10 @@ struct Frame {
     uint32_t delay;
     uint32_t next, end; // the state's arcs still to follow
     // For the covering test: the token total, the key of the marking on the places where a covering
-    // marking must agree with the covered one, and the next stack entry below with the same key
-    // (1-based, 0 for none).
+    // marking must agree with the covered one, and the next stack entry below in the same bucket of
+    // keys (1-based, 0 for none).
     uint64_t tokens = 0, key = 0;
-    uint32_t belowSameKey = 0;
+    uint32_t below = 0;
 };
 
 uint64_t TokenSum(const std::vector<uint32_t>& mark, const std::vector<uint32_t>& places) {
@@ -65,6 +64,8 @@ private:
     }
     void prepareCoveringTest();
     void coverKeys(Frame& f) const;
+    void successorKeys(const Frame& parent, uint32_t step, Frame& f);
+    void rebucket();
     void push(const Frame& f);
     Frame pop();
     bool WeakBoundTest(const Frame& f);
@@ -82,7 +83,12 @@ private:
     // No marking can strictly cover an ancestor: a weighting positive on every place never grows.
     bool noCovering_ = false;
     std::vector<uint32_t> keyPlaces_; // the support of such a weighting, where a covering agrees
-    std::unordered_map<uint64_t, uint32_t> topWithKey_; // key -> topmost stack entry (1-based)
+    std::vector<uint32_t> bucketTop_; // by key bits: the topmost stack entry (1-based)
+    uint64_t bucketMask_ = 0;
+    std::vector<uint8_t> inKey_;       // by place: in keyPlaces_
+    std::vector<uint32_t> seen_;       // by place: stamp of the last step that changed it
+    uint32_t seenNow_ = 0;
+    const std::vector<uint32_t>* parentMark_ = nullptr; // the marking of the state being expanded
     std::vector<uint32_t> path_;                       // for the reference test only
 };
 
@@ -99,16 +105,52 @@ void Generator::prepareCoveringTest() {
         for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
         for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
     });
-    if (S_.hooks.WeakBoundReference) return;
     // A weighting y >= 0 that no transition raises keeps y·M from growing along the path, while a
     // covering marking has y·M' >= y·M with equality only where both agree on y's support: so only
     // ancestors that agree with the new marking there can be covered. With every place in the
     // support none can (equal markings are one state).
-    const std::vector<uint8_t> support = NonIncreasingSupport(f_.Places(), e_.PN.MaxPlaceNr(), f_.Effects());
+    // (The reference test that tests put in its place walks every ancestor.)
+    const std::vector<uint8_t> support = S_.hooks.WeakBoundReference
+                                             ? std::vector<uint8_t>(f_.MARK.size(), 0)
+                                             : NonIncreasingSupport(f_.Places(), e_.PN.MaxPlaceNr(), f_.Effects());
     keyPlaces_.clear();
     for (uint32_t p : f_.Places())
         if (support[p]) keyPlaces_.push_back(p);
     noCovering_ = keyPlaces_.size() == f_.Places().size();
+    inKey_.assign(support.begin(), support.end());
+    seen_.assign(f_.MARK.size(), 0);
+    bucketTop_.assign(4096, 0);
+    bucketMask_ = bucketTop_.size() - 1;
+}
+
+// The keys of a successor from its parent's: only the places that the step's transitions change
+// can differ (the firing rule's arrays hold the successor, parentMark_ the parent).
+void Generator::successorKeys(const Frame& parent, uint32_t step, Frame& f) {
+    f.tokens = parent.tokens;
+    f.key = parent.key;
+    if (++seenNow_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        seenNow_ = 1;
+    }
+    const std::vector<Effect>& effects = f_.Effects();
+    for (uint32_t t : st_.Steps.Step(step))
+        for (const auto& [p, d] : effects[t]) {
+            f.tokens += static_cast<uint64_t>(d);
+            if (!inKey_[p] || seen_[p] == seenNow_) continue;
+            seen_[p] = seenNow_;
+            f.key += Mix(static_cast<uint64_t>(p) << 32 | f_.MARK[p]) - Mix(static_cast<uint64_t>(p) << 32 | (*parentMark_)[p]);
+        }
+}
+
+// Keeps the buckets fewer than half the stack entries, so a bucket holds about two of them.
+void Generator::rebucket() {
+    bucketTop_.assign(bucketTop_.size() * 2, 0);
+    bucketMask_ = bucketTop_.size() - 1;
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        uint32_t& top = bucketTop_[stack_[i].key & bucketMask_];
+        stack_[i].below = top;
+        top = static_cast<uint32_t>(i + 1);
+    }
 }
 
 void Generator::coverKeys(Frame& f) const {
@@ -121,18 +163,16 @@ void Generator::coverKeys(Frame& f) const {
 void Generator::push(const Frame& f) {
     stack_.push_back(f);
     if (!weak_ || noCovering_) return;
-    uint32_t& top = topWithKey_[f.key];
-    stack_.back().belowSameKey = top;
+    if (stack_.size() > 2 * bucketTop_.size() && bucketTop_.size() < (size_t{1} << 26)) return rebucket();
+    uint32_t& top = bucketTop_[f.key & bucketMask_];
+    stack_.back().below = top;
     top = static_cast<uint32_t>(stack_.size());
 }
 
 Frame Generator::pop() {
     Frame f = stack_.back();
     stack_.pop_back();
-    if (weak_ && !noCovering_) {
-        if (f.belowSameKey) topWithKey_[f.key] = f.belowSameKey;
-        else topWithKey_.erase(f.key);
-    }
+    if (weak_ && !noCovering_) bucketTop_[f.key & bucketMask_] = f.below;
     return f;
 }
 
@@ -143,14 +183,15 @@ bool Generator::WeakBoundTest(const Frame& f) {
         return S_.hooks.WeakBoundReference(e_, path_, f.state);
     }
     if (noCovering_) return false;
-    st_.MA = f_.MARK;
+    bool copied = false;
     // The stack entries that agree with the new marking on the weighting's support, from the top.
-    const auto first = topWithKey_.find(f.key);
-    for (uint32_t i = first == topWithKey_.end() ? 0 : first->second; i != 0; i = stack_[i - 1].belowSameKey) {
+    for (uint32_t i = bucketTop_[f.key & bucketMask_]; i != 0; i = stack_[i - 1].below) {
         const Frame& a = stack_[i - 1];
+        if (a.key != f.key) continue;
         // A covering with more tokens somewhere has a larger total; equal totals cannot cover
         // strictly, and equal markings are the same state in untimed mode.
         if (a.tokens >= f.tokens) continue;
+        if (!copied) st_.MA = f_.MARK, copied = true;
         PTREC more;
         bool diagramError = false;
         if (!st_.CoveredLeaf(st_.MA, st_.MAR(a.state), more, diagramError)) {
@@ -197,7 +238,7 @@ void Generator::WORKOUT() {
     }
     stack_.clear();
     stack_.shrink_to_fit();
-    topWithKey_.clear();
+    bucketTop_.clear();
     e_.io.WriteLn();
 }
 
@@ -226,6 +267,7 @@ void Generator::run() {
     Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1)};
     if (weak_) coverKeys(cur);
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
+    parentMark_ = &curMark;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
     Diagram::Path curPath, succPath(places.size());
@@ -308,8 +350,9 @@ void Generator::run() {
         e_.io.ZAEHLER(true);
         st_.Arc(arc).target = s;
 
+        const Frame parent = cur;
         cur = Frame{s, newDelay, 0, 0}; // no arcs to follow: the next round backtracks
-        if (weak_ && !noCovering_) coverKeys(cur);
+        if (weak_ && !noCovering_) successorKeys(parent, st_.Arc(arc).StpNr, cur);
         if (tooDeep) {
             S_.cut = true;
             continue;
