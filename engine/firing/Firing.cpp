@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
@@ -26,6 +27,7 @@ void TorvFire::freeze() {
     CondBag.assign(np, 0);
     stamp_.assign(np, 0);
     stampNow_ = 0;
+    after_.assign(np, 0);
     tr_.assign(static_cast<size_t>(pn.MaxTransNr()) + 1, TrInfo{});
     pre_.clear();
     post_.clear();
@@ -357,7 +359,23 @@ uint32_t TorvFire::StateDelay() const {
     return d;
 }
 
+void TorvFire::checkCountRange(std::span<const uint32_t> step) {
+    // Counts are taken and added modulo 2^32 below; only a count after the whole step beyond the
+    // range would be wrong (the step has concession, so none goes below 0).
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t]) after_[p] = MARK[p];
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t]) after_[p] += d;
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t])
+            if (after_[p] > static_cast<int64_t>(UINT32_MAX)) {
+                e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
+                throw TokenOverflow();
+            }
+}
+
 void TorvFire::FireStep(std::span<const uint32_t> step, uint32_t delay) {
+    checkCountRange(step);
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         stampNow_ = 1;

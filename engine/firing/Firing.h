@@ -5,6 +5,7 @@
 // steps of the current state) and StepFire (fire one of them).
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -16,6 +17,13 @@ namespace torv {
 
 struct Engine;
 class StepTree;
+
+// Firing a step would put more tokens on a place than a count holds (4294967295). Raised before the
+// marking changes, after the firing rule has said which place. It is exhausted memory in kind: every
+// run that generates states ends where it is and keeps what it found, never with a count that wrapped.
+struct TokenOverflow : std::bad_alloc {
+    const char* what() const noexcept override { return "token count overflow"; }
+};
 
 using Step = std::vector<uint32_t>;  // transition numbers, ascending
 using StepList = std::vector<Step>;
@@ -116,6 +124,7 @@ private:
     bool readSynchro();
     bool syncConsistent(const std::vector<Step>& sets, const char*& why) const;
     void inProcessChecks();
+    void checkCountRange(std::span<const uint32_t> step);
     bool influenceGraphAcyclic() const;
 
     // Step lists (StepLists.cpp).
@@ -145,6 +154,7 @@ private:
     std::vector<Effect> effect_;   // by transition number
     std::vector<uint32_t> stamp_;  // by place number: places touched by the step being fired
     uint32_t stampNow_ = 0;
+    std::vector<int64_t> after_;   // by place number: the count after the step, for the range check
     std::vector<uint32_t> candidates_, greedy_;
 };
 

@@ -233,6 +233,8 @@ void Generator::WORKOUT() {
     if (weak_) prepareCoveringTest();
     try {
         run();
+    } catch (const TokenOverflow&) {
+        S_.cut = true; // said by the firing rule; the graph stays as far as it came
     } catch (const std::bad_alloc&) {
         st_.EndOfMemory = true;
     }
