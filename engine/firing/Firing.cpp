@@ -53,6 +53,7 @@ void TorvFire::freeze() {
         for (uint32_t s : t->SIG) sig_.push_back(s);
         ti.sig1 = static_cast<uint32_t>(sig_.size());
     });
+    readers_.clear(); // built on first use, once the spontaneous transitions are known
     effect_.assign(tr_.size(), Effect{});
     std::vector<int64_t> delta(np, 0);
     for (uint32_t t = 0; t < tr_.size(); ++t) {
@@ -368,13 +369,37 @@ void TorvFire::checkCountRange(std::span<const uint32_t> step) {
         for (const auto& [p, d] : effect_[t]) after_[p] += d;
     for (uint32_t t : step)
         for (const auto& [p, d] : effect_[t])
-            if (after_[p] > static_cast<int64_t>(UINT32_MAX)) {
-                e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
-                throw TokenOverflow();
-            }
+            if (after_[p] > static_cast<int64_t>(UINT32_MAX)) overflowAt(p);
+}
+
+void TorvFire::UndoStep(uint32_t stepNr) {
+    for (uint32_t t : tree_.Step(stepNr))
+        for (const auto& [p, d] : effect_[t]) MARK[p] -= static_cast<uint32_t>(d);
+    SetConditions();
+}
+
+void TorvFire::overflowAt(uint32_t p) {
+    e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
+    throw TokenOverflow();
 }
 
 void TorvFire::FireStep(std::span<const uint32_t> step, uint32_t delay) {
+    if (!timed_) {
+        // Without clocks only the effect counts: each changed place once, counts modulo 2^32 (a
+        // step with concession takes no count below 0; one beyond the range is refused first).
+        if (step.size() == 1) {
+            const Effect& eff = effect_[step[0]];
+            for (const auto& [p, d] : eff)
+                if (d > 0 && MARK[p] > UINT32_MAX - static_cast<uint64_t>(d)) overflowAt(p);
+            for (const auto& [p, d] : eff) MARK[p] += static_cast<uint32_t>(d);
+        } else {
+            checkCountRange(step);
+            for (uint32_t t : step)
+                for (const auto& [p, d] : effect_[t]) MARK[p] += static_cast<uint32_t>(d);
+        }
+        SetConditions();
+        return;
+    }
     checkCountRange(step);
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);

@@ -45,11 +45,24 @@ public:
     // The steps of the current state (numbers in the step tree, in list order) and its delay
     // (0FFFFFFFFH: nothing can ever fire, the list is empty).
     uint32_t FireList(std::vector<uint32_t>& stepNrs);
+    // Single steps without clocks, priorities, greediness or reductions: FireList of the state that
+    // firing `fired` led to, from the transitions of its predecessor's steps (all of one transition
+    // each): only transitions with an input or condition place that the step changed are tested
+    // again. False, with nothing computed, when that does not apply; the caller uses FireList then.
+    bool FireListAfter(std::span<const uint32_t> parentTransitions, uint32_t fired, std::vector<uint32_t>& stepNrs);
+    // Whether FireListAfter can apply at all under the current configuration.
+    bool DerivesStepLists() const {
+        return !timed_ && !INPRIO && !INGRDY && !CandidateMask && !(StubbornFireList && stubbornOn()) &&
+               (fmod_ == 'S' || (Insensitive && fmod_ == 'D'));
+    }
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
     // Fires the step with this number after the delay.
     void StepFire(uint32_t stepNr, uint32_t delay);
     void FireStep(std::span<const uint32_t> step, uint32_t delay);
+    // Without clocks: takes back the marking change of the step with this number (the state before
+    // StepFire, as long as nothing else changed the marking since).
+    void UndoStep(uint32_t stepNr);
 
     bool NDCONC(uint32_t t, bool withTime, uint32_t d) const;
     bool STEPCONC(std::span<const uint32_t> step);
@@ -125,9 +138,13 @@ private:
     bool syncConsistent(const std::vector<Step>& sets, const char*& why) const;
     void inProcessChecks();
     void checkCountRange(std::span<const uint32_t> step);
+    bool stubbornOn() const;
+    [[noreturn]] void overflowAt(uint32_t place);
     bool influenceGraphAcyclic() const;
 
     // Step lists (StepLists.cpp).
+    bool singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs);
+    void collectCandidates(uint32_t delay);
     StepList MaximalSteps(const Step& U);
     std::vector<Step> EnabledParttn(Step U);
     StepList PARTSTEP(const Step& group);
@@ -155,6 +172,9 @@ private:
     std::vector<uint32_t> stamp_;  // by place number: places touched by the step being fired
     uint32_t stampNow_ = 0;
     std::vector<int64_t> after_;   // by place number: the count after the step, for the range check
+    std::vector<std::vector<uint32_t>> readers_; // by place: spontaneous transitions taking or reading it
+    std::vector<uint32_t> mark_;   // by transition: stamp for FireListAfter
+    uint32_t markNow_ = 0;
     std::vector<uint32_t> candidates_, greedy_;
 };
 

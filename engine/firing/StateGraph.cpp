@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Engine.h"
@@ -69,6 +70,8 @@ private:
     void push(const Frame& f);
     Frame pop();
     bool WeakBoundTest(const Frame& f);
+    // The steps of the state just reached from parent by `fired`, derived from parent's steps.
+    bool stepsAfter(const Frame& parent, uint32_t fired, std::vector<uint32_t>& steps, uint32_t& delay);
     bool isBad();
     bool stopRequested();
     void run();
@@ -90,6 +93,7 @@ private:
     uint32_t seenNow_ = 0;
     const std::vector<uint32_t>* parentMark_ = nullptr; // the marking of the state being expanded
     std::vector<uint32_t> path_;                       // for the reference test only
+    std::vector<uint32_t> parentTrs_;                  // stepsAfter's work list
 };
 
 bool Generator::isBad() {
@@ -211,6 +215,18 @@ bool Generator::WeakBoundTest(const Frame& f) {
     return false;
 }
 
+bool Generator::stepsAfter(const Frame& parent, uint32_t fired, std::vector<uint32_t>& steps, uint32_t& delay) {
+    parentTrs_.clear();
+    for (uint32_t a = st_.FirstA(parent.state); a < parent.end; ++a) {
+        const auto step = st_.Steps.Step(st_.Arc(a).StpNr);
+        if (step.size() != 1) return false;
+        parentTrs_.push_back(step[0]);
+    }
+    if (!f_.FireListAfter(parentTrs_, fired, steps)) return false;
+    delay = 0;
+    return true;
+}
+
 bool Generator::stopRequested() {
     if (!e_.io.QTOEND()) return false;
     S_.cut = true;
@@ -275,6 +291,12 @@ void Generator::run() {
     Diagram::Path curPath, succPath(places.size());
     st_.MarkingPath(ml, curPath);
     bool loaded = true; // the firing rule's arrays hold cur's state
+    const bool undoable = !timed_ && !(e_.opts.SymRed && S_.hooks.SymSearch);
+    // A reduced step list holds only some of the enabled transitions; a successor's list is then
+    // never derived from it, not even after the reduction has been given up.
+    const bool incremental = !(e_.opts.StubRed && f_.StubbornFireList) && f_.DerivesStepLists();
+    uint32_t lastStep = 0;
+    const std::vector<Effect>& effects = f_.Effects();
     uint64_t depth = 1;
     const uint64_t maxDepth = e_.opts.MXD;
 
@@ -299,14 +321,22 @@ void Generator::run() {
             loaded = true;
         }
         if (!loaded) {
-            f_.MARK = curMark;
-            if (timed_) f_.Clock = curClock;
-            f_.SetConditions();
+            // The arrays hold the successor of cur's previous arc, an existing state. Without
+            // clocks (and without the symmetric lookup, which works on copies of its own) taking
+            // that step's effect back is cheaper than copying the whole marking.
+            if (undoable) {
+                f_.UndoStep(lastStep);
+            } else {
+                f_.MARK = curMark;
+                if (timed_) f_.Clock = curClock;
+                f_.SetConditions();
+            }
         }
         loaded = false;
 
         const uint32_t arc = cur.next++;
-        f_.StepFire(st_.Arc(arc).StpNr, cur.delay);
+        lastStep = st_.Arc(arc).StpNr;
+        f_.StepFire(lastStep, cur.delay);
 
         uint32_t succ = 0;
         if (e_.opts.SymRed && S_.hooks.SymSearch) {
@@ -316,8 +346,10 @@ void Generator::run() {
             S_.EqSt = succ;
         }
         if (succ == 0) {
-            size_t from = 0;
-            while (from < places.size() && f_.MARK[places[from]] == curMark[places[from]]) ++from;
+            // The successor's diagram path is cur's up to the first place the step changes.
+            size_t from = places.size();
+            for (uint32_t t : st_.Steps.Step(lastStep))
+                for (const auto& [p, d] : effects[t]) from = std::min<size_t>(from, st_.placeIndex[p]);
             succPath.copyPrefix(curPath, from);
             ml = st_.InsertMarkingFrom(f_.MARK, succPath, from);
             const bool newMarking = numberNew(st_.MD, ml, st_.NumM);
@@ -341,7 +373,7 @@ void Generator::run() {
         steps.clear();
         uint32_t newDelay = NotSet;
         if (!bad && !tooDeep) {
-            newDelay = f_.FireList(steps);
+            if (!incremental || !stepsAfter(cur, lastStep, steps, newDelay)) newDelay = f_.FireList(steps);
             if (!f_.Initialized) {
                 st_.EndOfMemory = true;
                 break;

@@ -2,7 +2,8 @@
 // Its outcome must be the one of the plain walk down the generation path: the same first covered
 // ancestor, the same rejection, the same recorded pair, so the same report and arcs file byte for
 // byte. The plain walk is kept here as the reference and replaces the generator's test through its
-// test seam. Also the weightings themselves, worked out by hand for small nets.
+// test seam. Every stored state's steps are checked against the step list computed afresh. Also the
+// weightings themselves, worked out by hand for small nets.
 #include <filesystem>
 #include <random>
 
@@ -78,9 +79,25 @@ protected:
         EXPECT_TRUE(WriteArcs(e));
         o.arcs = readText("net.arc");
         o.covered = Space(e).covered;
+        if (!plain) stepListsAsComputedAfresh();
         o.complete = o.report.find("The computed graph is not complete.") == std::string::npos;
         Space(e).hooks.WeakBoundReference = nullptr;
         return o;
+    }
+    // The generator derives a state's steps from its predecessor's where it can: every stored state
+    // must have the arcs, in order, of the step list computed afresh from its marking.
+    void stepListsAsComputedAfresh() {
+        StateSpace& S = Space(e);
+        std::vector<uint32_t> steps;
+        for (uint32_t n = 1; n <= S.store.NumSt; ++n) {
+            S.store.ReSetState(n, S.fire.MARK, nullptr);
+            S.fire.SetConditions();
+            S.fire.FireList(steps);
+            std::vector<uint32_t> stored;
+            for (uint32_t a = 0; a < S.store.ArcNum(n); ++a) stored.push_back(S.store.Arc(S.store.FirstA(n) + a).StpNr);
+            ASSERT_EQ(stored, steps) << "state " << n;
+        }
+        S.fire.ResetIniState();
     }
     // The same net under both tests; returns the outcome.
     Outcome same(const std::function<void()>& make, char mode = 'S') {
