@@ -10,7 +10,7 @@ namespace {
 
 // The linear program is solved in floating point on a dense tableau; nets whose tableau would be
 // larger than this many entries are left to the exact quick check alone.
-constexpr size_t MaxTableau = 1'500'000;
+constexpr size_t MaxTableau = 6'000'000;
 constexpr double Eps = 1e-9;
 
 // y·C(t) <= 0 for every transition, in exact arithmetic (weights by place number).
@@ -138,53 +138,60 @@ std::vector<uint8_t> NonIncreasingSupport(const std::vector<uint32_t>& places, u
             }
         }
     }
-    const size_t np = lpPlaces.size(), m = rows.size() + 2 * np, n = 2 * np;
+    const size_t np = lpPlaces.size();
     std::vector<int64_t> found(support.size(), 0);
     for (uint32_t p : places)
         if (col[p] == UINT32_MAX) found[p] = 1;
 
-    if (m * (n + m + 1) <= MaxTableau) {
-        // Maximise the sum of u with u_p <= y_p, u_p <= 1, y >= 0, y·C(t) <= 0: a weighting can be
-        // scaled freely, so the optimum has u_p = 1 exactly on the largest support.
-        Simplex lp(m, n);
-        size_t r = 0;
-        for (const Effect* eff : rows) {
-            for (const auto& [p, d] : *eff) lp.at(r, col[p]) = static_cast<double>(d);
-            ++r;
+    // A solution in floating point counts once rounded to small fractions and checked exactly.
+    auto proven = [&](const std::vector<double>& y) {
+        double top = 0;
+        for (double v : y) top = std::max(top, v);
+        if (top <= Eps) return false;
+        std::vector<std::pair<int64_t, int64_t>> q(np);
+        int64_t lcm = 1;
+        for (size_t k = 0; k < np; ++k) {
+            q[k] = y[k] / top > 1e-7 ? Rational(y[k] / top, 100000) : std::pair<int64_t, int64_t>{0, 1};
+            lcm = std::lcm(lcm, q[k].second);
+            if (lcm > (int64_t{1} << 40)) return false;
         }
-        for (size_t k = 0; k < np; ++k, ++r) {
-            lp.at(r, np + k) = 1.0;
-            lp.at(r, k) = -1.0;
-        }
-        for (size_t k = 0; k < np; ++k, ++r) {
-            lp.at(r, np + k) = 1.0;
-            lp.rhs(r) = 1.0;
-        }
-        for (size_t k = 0; k < np; ++k) lp.cost(np + k, 1.0);
-        if (lp.maximise(50 * (m + n) + 1000)) {
-            std::vector<double> y(np);
-            double top = 0;
-            for (size_t k = 0; k < np; ++k) top = std::max(top, y[k] = lp.value(k));
-            // The vertex is rational with small denominators for nets like these; its nearest small
-            // fractions are tried and kept only if the exact check agrees.
-            if (top > Eps) {
-                std::vector<std::pair<int64_t, int64_t>> q(np);
-                int64_t lcm = 1;
-                bool ok = true;
-                for (size_t k = 0; k < np && ok; ++k) {
-                    q[k] = y[k] / top > 1e-7 ? Rational(y[k] / top, 100000) : std::pair<int64_t, int64_t>{0, 1};
-                    lcm = std::lcm(lcm, q[k].second);
-                    ok = lcm <= (int64_t{1} << 40);
-                }
-                if (ok) {
-                    for (size_t k = 0; k < np; ++k) found[lpPlaces[k]] = q[k].first * (lcm / q[k].second);
-                    if (NonIncreasing(found, effects)) {
-                        for (uint32_t p : places) support[p] = found[p] > 0;
-                        return support;
-                    }
-                }
+        for (size_t k = 0; k < np; ++k) found[lpPlaces[k]] = q[k].first * (lcm / q[k].second);
+        if (!NonIncreasing(found, effects)) return false;
+        for (uint32_t p : places) support[p] = found[p] > 0;
+        return true;
+    };
+
+    // Maximise the sum of y over the places not yet given weight, with y_p <= 1, y >= 0 and
+    // y·C(t) <= 0, and add the solution to the ones before (a sum of such weightings is one, with
+    // the union of their supports). A round that gives none of its places weight proves that no
+    // weighting can: the sum then has the largest support. Each round adds at least one place.
+    const size_t m1 = rows.size() + np;
+    if (m1 * (np + m1 + 1) <= MaxTableau) {
+        std::vector<double> sum(np, 0.0);
+        std::vector<uint8_t> open(np, 1);
+        for (size_t round = 0; round < np; ++round) {
+            Simplex lp(m1, np);
+            size_t r = 0;
+            for (const Effect* eff : rows) {
+                for (const auto& [p, d] : *eff) lp.at(r, col[p]) = static_cast<double>(d);
+                ++r;
             }
+            for (size_t k = 0; k < np; ++k, ++r) {
+                lp.at(r, k) = 1.0;
+                lp.rhs(r) = 1.0;
+            }
+            for (size_t k = 0; k < np; ++k) lp.cost(k, open[k] ? 1.0 : 0.0);
+            if (!lp.maximise(50 * (m1 + np) + 1000)) break;
+            bool more = false, left = false;
+            for (size_t k = 0; k < np; ++k) {
+                const double v = lp.value(k);
+                sum[k] += v;
+                if (open[k] && v > 1e-7) open[k] = 0, more = true;
+                left = left || open[k];
+            }
+            if (!more || !left) break;
         }
+        if (proven(sum)) return support;
     }
     // Without a proven weighting over the changed places, only the places no transition changes
     // are certain (they never differ between a marking and its ancestors).
