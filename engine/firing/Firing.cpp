@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
@@ -26,6 +27,7 @@ void TorvFire::freeze() {
     CondBag.assign(np, 0);
     stamp_.assign(np, 0);
     stampNow_ = 0;
+    after_.assign(np, 0);
     tr_.assign(static_cast<size_t>(pn.MaxTransNr()) + 1, TrInfo{});
     pre_.clear();
     post_.clear();
@@ -51,6 +53,24 @@ void TorvFire::freeze() {
         for (uint32_t s : t->SIG) sig_.push_back(s);
         ti.sig1 = static_cast<uint32_t>(sig_.size());
     });
+    readers_.clear(); // built on first use, once the spontaneous transitions are known
+    effect_.assign(tr_.size(), Effect{});
+    std::vector<int64_t> delta(np, 0);
+    for (uint32_t t = 0; t < tr_.size(); ++t) {
+        if (!tr_[t].exists) continue;
+        for (const PreArc& a : pre(t)) delta[a.place] -= a.mult;
+        for (const PlaceArc& a : post(t)) delta[a.place] += a.mult;
+        Effect& eff = effect_[t];
+        for (const PreArc& a : pre(t)) eff.emplace_back(a.place, 0);
+        for (const PlaceArc& a : post(t)) eff.emplace_back(a.place, 0);
+        std::sort(eff.begin(), eff.end());
+        eff.erase(std::unique(eff.begin(), eff.end()), eff.end());
+        for (auto& [p, d] : eff) {
+            d = delta[p];
+            delta[p] = 0;
+        }
+        std::erase_if(eff, [](const auto& x) { return x.second == 0; });
+    }
 }
 
 void TorvFire::readArcTimes() {
@@ -347,7 +367,47 @@ uint32_t TorvFire::StateDelay() const {
     return d;
 }
 
+void TorvFire::checkCountRange(std::span<const uint32_t> step) {
+    // Counts are taken and added modulo 2^32 below; only a count after the whole step beyond the
+    // range would be wrong (the step has concession, so none goes below 0).
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t]) after_[p] = MARK[p];
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t]) after_[p] += d;
+    for (uint32_t t : step)
+        for (const auto& [p, d] : effect_[t])
+            if (after_[p] > static_cast<int64_t>(UINT32_MAX)) overflowAt(p);
+}
+
+void TorvFire::UndoStep(uint32_t stepNr) {
+    for (uint32_t t : tree_.Step(stepNr))
+        for (const auto& [p, d] : effect_[t]) MARK[p] -= static_cast<uint32_t>(d);
+    SetConditions();
+}
+
+void TorvFire::overflowAt(uint32_t p) {
+    e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
+    throw TokenOverflow();
+}
+
 void TorvFire::FireStep(std::span<const uint32_t> step, uint32_t delay) {
+    if (!timed_) {
+        // Without clocks only the effect counts: each changed place once, counts modulo 2^32 (a
+        // step with concession takes no count below 0; one beyond the range is refused first).
+        if (step.size() == 1) {
+            const Effect& eff = effect_[step[0]];
+            for (const auto& [p, d] : eff)
+                if (d > 0 && MARK[p] > UINT32_MAX - static_cast<uint64_t>(d)) overflowAt(p);
+            for (const auto& [p, d] : eff) MARK[p] += static_cast<uint32_t>(d);
+        } else {
+            checkCountRange(step);
+            for (uint32_t t : step)
+                for (const auto& [p, d] : effect_[t]) MARK[p] += static_cast<uint32_t>(d);
+        }
+        SetConditions();
+        return;
+    }
+    checkCountRange(step);
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         stampNow_ = 1;

@@ -5,7 +5,9 @@
 // steps of the current state) and StepFire (fire one of them).
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/net/Sets.h"
@@ -16,8 +18,17 @@ namespace torv {
 struct Engine;
 class StepTree;
 
+// Firing a step would put more tokens on a place than a count holds (4294967295). Raised before the
+// marking changes, after the firing rule has said which place. It is exhausted memory in kind: every
+// run that generates states ends where it is and keeps what it found, never with a count that wrapped.
+struct TokenOverflow : std::bad_alloc {
+    const char* what() const noexcept override { return "token count overflow"; }
+};
+
 using Step = std::vector<uint32_t>;  // transition numbers, ascending
 using StepList = std::vector<Step>;
+// The effect of one transition: (place, tokens put out minus tokens taken), places ascending, no 0.
+using Effect = std::vector<std::pair<uint32_t, int64_t>>;
 
 class TorvFire {
 public:
@@ -34,11 +45,24 @@ public:
     // The steps of the current state (numbers in the step tree, in list order) and its delay
     // (0FFFFFFFFH: nothing can ever fire, the list is empty).
     uint32_t FireList(std::vector<uint32_t>& stepNrs);
+    // Single steps without clocks, priorities, greediness or reductions: FireList of the state that
+    // firing `fired` led to, from the transitions of its predecessor's steps (all of one transition
+    // each): only transitions with an input or condition place that the step changed are tested
+    // again. False, with nothing computed, when that does not apply; the caller uses FireList then.
+    bool FireListAfter(std::span<const uint32_t> parentTransitions, uint32_t fired, std::vector<uint32_t>& stepNrs);
+    // Whether FireListAfter can apply at all under the current configuration.
+    bool DerivesStepLists() const {
+        return !timed_ && !INPRIO && !INGRDY && !CandidateMask && !(StubbornFireList && stubbornOn()) &&
+               (fmod_ == 'S' || (Insensitive && fmod_ == 'D'));
+    }
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
     // Fires the step with this number after the delay.
     void StepFire(uint32_t stepNr, uint32_t delay);
     void FireStep(std::span<const uint32_t> step, uint32_t delay);
+    // Without clocks: takes back the marking change of the step with this number (the state before
+    // StepFire, as long as nothing else changed the marking since).
+    void UndoStep(uint32_t stepNr);
 
     bool NDCONC(uint32_t t, bool withTime, uint32_t d) const;
     bool STEPCONC(std::span<const uint32_t> step);
@@ -55,6 +79,8 @@ public:
     void LoadFromNodes();
 
     const std::vector<uint32_t>& Places() const { return places_; }
+    // The effect of every transition, by transition number (empty for a number without one).
+    const std::vector<Effect>& Effects() const { return effect_; }
     bool Timed() const { return timed_; }
     char Mode() const { return fmod_; }
 
@@ -114,9 +140,14 @@ private:
     bool readSynchro();
     bool syncConsistent(const std::vector<Step>& sets, const char*& why) const;
     void inProcessChecks();
+    void checkCountRange(std::span<const uint32_t> step);
+    bool stubbornOn() const;
+    [[noreturn]] void overflowAt(uint32_t place);
     bool influenceGraphAcyclic() const;
 
     // Step lists (StepLists.cpp).
+    bool singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs);
+    void collectCandidates(uint32_t delay);
     StepList MaximalSteps(const Step& U);
     std::vector<Step> EnabledParttn(Step U);
     StepList PARTSTEP(const Step& group);
@@ -140,8 +171,13 @@ private:
     std::vector<PreArc> pre_;
     std::vector<PlaceArc> post_, cond_;
     std::vector<uint32_t> sig_;
+    std::vector<Effect> effect_;   // by transition number
     std::vector<uint32_t> stamp_;  // by place number: places touched by the step being fired
     uint32_t stampNow_ = 0;
+    std::vector<int64_t> after_;   // by place number: the count after the step, for the range check
+    std::vector<std::vector<uint32_t>> readers_; // by place: spontaneous transitions taking or reading it
+    std::vector<uint32_t> mark_;   // by transition: stamp for FireListAfter
+    uint32_t markNow_ = 0;
     std::vector<uint32_t> candidates_, greedy_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/firing/GraphReport.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
+#include "engine/firing/Weighting.h"
 
 namespace torv {
 
@@ -20,13 +22,24 @@ struct Frame {
     uint32_t state;
     uint32_t delay;
     uint32_t next, end; // the state's arcs still to follow
-    uint64_t tokens;    // its token total, a quick filter for the covering test
+    // For the covering test: the token total, the key of the marking on the places where a covering
+    // marking must agree with the covered one, and the next stack entry below in the same bucket of
+    // keys (1-based, 0 for none).
+    uint64_t tokens = 0, key = 0;
+    uint32_t below = 0;
 };
 
 uint64_t TokenSum(const std::vector<uint32_t>& mark, const std::vector<uint32_t>& places) {
     uint64_t s = 0;
     for (uint32_t p : places) s += mark[p];
     return s;
+}
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
 }
 
 class Generator {
@@ -42,7 +55,15 @@ private:
         n.Position = ++counter;
         return true;
     }
-    bool WeakBoundTest(uint32_t newState, uint64_t tokens);
+    void prepareCoveringTest();
+    void coverKeys(Frame& f) const;
+    void successorKeys(const Frame& parent, uint32_t step, Frame& f);
+    void rebucket();
+    void push(const Frame& f);
+    Frame pop();
+    bool WeakBoundTest(const Frame& f);
+    // The steps of the state just reached from parent by `fired`, derived from parent's steps.
+    bool stepsAfter(const Frame& parent, uint32_t fired, std::vector<uint32_t>& steps, uint32_t& delay);
     bool isBad();
     bool stopRequested();
     void run();
@@ -54,6 +75,17 @@ private:
     bool weak_, timed_;
     std::vector<Frame> stack_;
     std::vector<uint8_t> forcedTaker_; // by place: a forced transition takes from it or reads it
+    // No marking can strictly cover an ancestor: a weighting positive on every place never grows.
+    bool noCovering_ = false;
+    std::vector<uint32_t> keyPlaces_; // the support of such a weighting, where a covering agrees
+    std::vector<uint32_t> bucketTop_; // by key bits: the topmost stack entry (1-based)
+    uint64_t bucketMask_ = 0;
+    std::vector<uint8_t> inKey_;       // by place: in keyPlaces_
+    std::vector<uint32_t> seen_;       // by place: stamp of the last step that changed it
+    uint32_t seenNow_ = 0;
+    const std::vector<uint32_t>* parentMark_ = nullptr; // the marking of the state being expanded
+    std::vector<uint32_t> path_;                       // for the reference test only
+    std::vector<uint32_t> parentTrs_;                  // stepsAfter's work list
 };
 
 bool Generator::isBad() {
@@ -62,15 +94,103 @@ bool Generator::isBad() {
     return CheckPredicate(S_.badPred, f_.MARK, f_.Clock, conj);
 }
 
-bool Generator::WeakBoundTest(uint32_t newState, uint64_t tokens) {
-    st_.MA = f_.MARK;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+void Generator::prepareCoveringTest() {
+    forcedTaker_.assign(f_.MARK.size(), 0);
+    e_.PN.forEachTrans([&](const NDREC* t) {
+        if (t->SIG.empty()) return;
+        for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
+        for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
+    });
+    // A weighting y >= 0 that no transition raises keeps y·M from growing along the path, while a
+    // covering marking has y·M' >= y·M with equality only where both agree on y's support: so only
+    // ancestors that agree with the new marking there can be covered. With every place in the
+    // support none can (equal markings are one state).
+    // (The reference test that tests put in its place walks every ancestor.)
+    const std::vector<uint8_t> support = S_.hooks.WeakBoundReference
+                                             ? std::vector<uint8_t>(f_.MARK.size(), 0)
+                                             : NonIncreasingSupport(f_.Places(), e_.PN.MaxPlaceNr(), f_.Effects());
+    keyPlaces_.clear();
+    for (uint32_t p : f_.Places())
+        if (support[p]) keyPlaces_.push_back(p);
+    noCovering_ = keyPlaces_.size() == f_.Places().size();
+    inKey_.assign(support.begin(), support.end());
+    seen_.assign(f_.MARK.size(), 0);
+    bucketTop_.assign(4096, 0);
+    bucketMask_ = bucketTop_.size() - 1;
+}
+
+// The keys of a successor from its parent's: only the places that the step's transitions change
+// can differ (the firing rule's arrays hold the successor, parentMark_ the parent).
+void Generator::successorKeys(const Frame& parent, uint32_t step, Frame& f) {
+    f.tokens = parent.tokens;
+    f.key = parent.key;
+    if (++seenNow_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        seenNow_ = 1;
+    }
+    const std::vector<Effect>& effects = f_.Effects();
+    for (uint32_t t : st_.Steps.Step(step))
+        for (const auto& [p, d] : effects[t]) {
+            f.tokens += static_cast<uint64_t>(d);
+            if (!inKey_[p] || seen_[p] == seenNow_) continue;
+            seen_[p] = seenNow_;
+            f.key += Mix(static_cast<uint64_t>(p) << 32 | f_.MARK[p]) - Mix(static_cast<uint64_t>(p) << 32 | (*parentMark_)[p]);
+        }
+}
+
+// Keeps the buckets fewer than half the stack entries, so a bucket holds about two of them.
+void Generator::rebucket() {
+    bucketTop_.assign(bucketTop_.size() * 2, 0);
+    bucketMask_ = bucketTop_.size() - 1;
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        uint32_t& top = bucketTop_[stack_[i].key & bucketMask_];
+        stack_[i].below = top;
+        top = static_cast<uint32_t>(i + 1);
+    }
+}
+
+void Generator::coverKeys(Frame& f) const {
+    f.tokens = TokenSum(f_.MARK, f_.Places());
+    uint64_t k = 0;
+    for (uint32_t p : keyPlaces_) k += Mix(static_cast<uint64_t>(p) << 32 | f_.MARK[p]);
+    f.key = k;
+}
+
+void Generator::push(const Frame& f) {
+    stack_.push_back(f);
+    if (!weak_ || noCovering_) return;
+    if (stack_.size() > 2 * bucketTop_.size() && bucketTop_.size() < (size_t{1} << 26)) return rebucket();
+    uint32_t& top = bucketTop_[f.key & bucketMask_];
+    stack_.back().below = top;
+    top = static_cast<uint32_t>(stack_.size());
+}
+
+Frame Generator::pop() {
+    Frame f = stack_.back();
+    stack_.pop_back();
+    if (weak_ && !noCovering_) bucketTop_[f.key & bucketMask_] = f.below;
+    return f;
+}
+
+bool Generator::WeakBoundTest(const Frame& f) {
+    if (S_.hooks.WeakBoundReference) {
+        path_.clear();
+        for (const Frame& a : stack_) path_.push_back(a.state);
+        return S_.hooks.WeakBoundReference(e_, path_, f.state);
+    }
+    if (noCovering_) return false;
+    bool copied = false;
+    // The stack entries that agree with the new marking on the weighting's support, from the top.
+    for (uint32_t i = bucketTop_[f.key & bucketMask_]; i != 0; i = stack_[i - 1].below) {
+        const Frame& a = stack_[i - 1];
+        if (a.key != f.key) continue;
         // A covering with more tokens somewhere has a larger total; equal totals cannot cover
         // strictly, and equal markings are the same state in untimed mode.
-        if (it->tokens >= tokens) continue;
+        if (a.tokens >= f.tokens) continue;
+        if (!copied) st_.MA = f_.MARK, copied = true;
         PTREC more;
         bool diagramError = false;
-        if (!st_.CoveredLeaf(st_.MA, st_.MAR(it->state), more, diagramError)) {
+        if (!st_.CoveredLeaf(st_.MA, st_.MAR(a.state), more, diagramError)) {
             if (diagramError) e_.io.DISPLAY("Diagram error", true);
             continue;
         }
@@ -79,12 +199,24 @@ bool Generator::WeakBoundTest(uint32_t newState, uint64_t tokens) {
         bool rejected = false;
         more.forEach([&](uint32_t p) { rejected = rejected || (p < forcedTaker_.size() && forcedTaker_[p]); });
         if (rejected || more.empty()) return false;
-        S_.coverNew = newState;
-        S_.coverOld = it->state;
+        S_.coverNew = f.state;
+        S_.coverOld = a.state;
         S_.coverPlaces = more;
         return true;
     }
     return false;
+}
+
+bool Generator::stepsAfter(const Frame& parent, uint32_t fired, std::vector<uint32_t>& steps, uint32_t& delay) {
+    parentTrs_.clear();
+    for (uint32_t a = st_.FirstA(parent.state); a < parent.end; ++a) {
+        const auto step = st_.Steps.Step(st_.Arc(a).StpNr);
+        if (step.size() != 1) return false;
+        parentTrs_.push_back(step[0]);
+    }
+    if (!f_.FireListAfter(parentTrs_, fired, steps)) return false;
+    delay = 0;
+    return true;
 }
 
 bool Generator::stopRequested() {
@@ -106,21 +238,17 @@ bool Generator::stopRequested() {
 void Generator::WORKOUT() {
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
-    if (weak_) {
-        forcedTaker_.assign(f_.MARK.size(), 0);
-        e_.PN.forEachTrans([&](const NDREC* t) {
-            if (t->SIG.empty()) return;
-            for (const BagEntry& a : t->PRED) forcedTaker_[a.PL] = 1;
-            for (const BagEntry& c : t->COND) forcedTaker_[c.PL] = 1;
-        });
-    }
+    if (weak_) prepareCoveringTest();
     try {
         run();
+    } catch (const TokenOverflow&) {
+        S_.cut = true; // said by the firing rule; the graph stays as far as it came
     } catch (const std::bad_alloc&) {
         st_.EndOfMemory = true;
     }
     stack_.clear();
     stack_.shrink_to_fit();
+    bucketTop_.clear();
     e_.io.WriteLn();
 }
 
@@ -146,13 +274,21 @@ void Generator::run() {
         return;
     }
 
-    Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1), weak_ ? TokenSum(f_.MARK, places) : 0};
+    Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1)};
+    if (weak_) coverKeys(cur);
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
+    parentMark_ = &curMark;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
     Diagram::Path curPath, succPath(places.size());
     st_.MarkingPath(ml, curPath);
     bool loaded = true; // the firing rule's arrays hold cur's state
+    const bool undoable = !timed_ && !(e_.opts.SymRed && S_.hooks.SymSearch);
+    // A reduced step list holds only some of the enabled transitions; a successor's list is then
+    // never derived from it, not even after the reduction has been given up.
+    const bool incremental = !(e_.opts.StubRed && f_.StubbornFireList) && f_.DerivesStepLists();
+    uint32_t lastStep = 0;
+    const std::vector<Effect>& effects = f_.Effects();
     uint64_t depth = 1;
     const uint64_t maxDepth = e_.opts.MXD;
 
@@ -161,8 +297,7 @@ void Generator::run() {
         if (cur.next == cur.end) {
             bool more = false;
             while (!stack_.empty()) {
-                cur = stack_.back();
-                stack_.pop_back();
+                cur = pop();
                 --depth;
                 if (cur.next != cur.end) {
                     more = true;
@@ -178,14 +313,22 @@ void Generator::run() {
             loaded = true;
         }
         if (!loaded) {
-            f_.MARK = curMark;
-            if (timed_) f_.Clock = curClock;
-            f_.SetConditions();
+            // The arrays hold the successor of cur's previous arc, an existing state. Without
+            // clocks (and without the symmetric lookup, which works on copies of its own) taking
+            // that step's effect back is cheaper than copying the whole marking.
+            if (undoable) {
+                f_.UndoStep(lastStep);
+            } else {
+                f_.MARK = curMark;
+                if (timed_) f_.Clock = curClock;
+                f_.SetConditions();
+            }
         }
         loaded = false;
 
         const uint32_t arc = cur.next++;
-        f_.StepFire(st_.Arc(arc).StpNr, cur.delay);
+        lastStep = st_.Arc(arc).StpNr;
+        f_.StepFire(lastStep, cur.delay);
 
         uint32_t succ = 0;
         if (e_.opts.SymRed && S_.hooks.SymSearch) {
@@ -195,8 +338,10 @@ void Generator::run() {
             S_.EqSt = succ;
         }
         if (succ == 0) {
-            size_t from = 0;
-            while (from < places.size() && f_.MARK[places[from]] == curMark[places[from]]) ++from;
+            // The successor's diagram path is cur's up to the first place the step changes.
+            size_t from = places.size();
+            for (uint32_t t : st_.Steps.Step(lastStep))
+                for (const auto& [p, d] : effects[t]) from = std::min<size_t>(from, st_.placeIndex[p]);
             succPath.copyPrefix(curPath, from);
             ml = st_.InsertMarkingFrom(f_.MARK, succPath, from);
             const bool newMarking = numberNew(st_.MD, ml, st_.NumM);
@@ -213,14 +358,14 @@ void Generator::run() {
             continue;
         }
 
-        stack_.push_back(cur);
+        push(cur);
         ++depth;
         const bool bad = isBad();
         const bool tooDeep = depth > maxDepth;
         steps.clear();
         uint32_t newDelay = NotSet;
         if (!bad && !tooDeep) {
-            newDelay = f_.FireList(steps);
+            if (!incremental || !stepsAfter(cur, lastStep, steps, newDelay)) newDelay = f_.FireList(steps);
             if (!f_.Initialized) {
                 st_.EndOfMemory = true;
                 break;
@@ -231,13 +376,14 @@ void Generator::run() {
         e_.io.ZAEHLER(true);
         st_.Arc(arc).target = s;
 
-        const uint64_t tokens = weak_ ? TokenSum(f_.MARK, places) : 0;
-        cur = Frame{s, newDelay, 0, 0, tokens}; // no arcs to follow: the next round backtracks
+        const Frame parent = cur;
+        cur = Frame{s, newDelay, 0, 0}; // no arcs to follow: the next round backtracks
+        if (weak_ && !noCovering_) successorKeys(parent, st_.Arc(arc).StpNr, cur);
         if (tooDeep) {
             S_.cut = true;
             continue;
         }
-        if (weak_ && WeakBoundTest(s, tokens)) {
+        if (weak_ && WeakBoundTest(cur)) {
             S_.covered = true;
             break;
         }

@@ -34,6 +34,10 @@ struct GraphHooks {
     std::function<std::vector<NodePermutation>(Engine&)> SymmetryGenerators;
     std::function<void(Engine&)> ReleaseStubborn;
     std::function<void(Engine&)> ReleaseComponents;
+    // Tests only: replaces the generator's covering test. It gets the states of the generation path
+    // (the stack, bottom first) and the new state, whose marking the firing rule's arrays hold, and
+    // records a covering in coverNew, coverOld and coverPlaces as the generator's own test does.
+    std::function<bool(Engine&, const std::vector<uint32_t>& path, uint32_t newState)> WeakBoundReference;
 };
 
 struct StateSpace {

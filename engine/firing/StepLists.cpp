@@ -53,8 +53,19 @@ void TorvFire::exploded(const char* text) {
 
 uint32_t TorvFire::FireList(std::vector<uint32_t>& stepNrs) {
     stepNrs.clear();
-    StepList lst;
     uint32_t delay = 0;
+    try {
+        if (singleStepsOfOne(delay, stepNrs)) {
+            if (NotDone) Initialized = false;
+            return delay;
+        }
+    } catch (const std::bad_alloc&) {
+        exploded(fmod_ == 'S' ? " steplist exploded " : " No memory");
+        stepNrs.clear();
+        Initialized = false;
+        return delay;
+    }
+    StepList lst;
     try {
         delay = ComputeStepList(lst);
         stepNrs.reserve(lst.size());
@@ -67,18 +78,71 @@ uint32_t TorvFire::FireList(std::vector<uint32_t>& stepNrs) {
     return delay;
 }
 
-uint32_t TorvFire::ComputeStepList(StepList& lst) {
-    lst.clear();
-    uint32_t delay = 0;
+bool TorvFire::singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs) {
+    // Single steps without the stubborn reduction: when no candidate sends a signal, every step is
+    // one candidate alone, and its number is found without building the list. Otherwise the full
+    // computation below runs.
+    if (!(fmod_ == 'S' || (Insensitive && fmod_ == 'D')) || (StubbornFireList && stubbornOn()) || CandidateMask)
+        return false;
+    delay = 0;
     if (timed_) {
         delay = StateDelay();
-        if (delay == NotSet) return delay;
+        if (delay == NotSet) return true;
     }
-    if (StubbornFireList && e_.opts.StubRed && !Unreduced) {
-        if (StubbornFireList(*this, delay, lst)) return delay;
-        lst.clear();
-    }
+    collectCandidates(delay);
+    for (uint32_t t : candidates_)
+        if (!OutSig[t].empty()) return false;
+    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it)
+        if (greedy_.empty() || tr_[*it].GRDY) stepNrs.push_back(tree_.PutToTree(std::span<const uint32_t>(&*it, 1)));
+    return true;
+}
 
+// The stubborn reduction applies to this rule: requested, and not a graph the checker must see whole.
+bool TorvFire::stubbornOn() const { return e_.opts.StubRed && !Unreduced; }
+
+bool TorvFire::FireListAfter(std::span<const uint32_t> parentTransitions, uint32_t fired, std::vector<uint32_t>& stepNrs) {
+    if (!DerivesStepLists()) return false;
+    if (readers_.empty()) {
+        readers_.assign(MARK.size(), {});
+        for (uint32_t t : SpontStp) {
+            for (const PreArc& a : pre(t)) readers_[a.place].push_back(t);
+            for (const PlaceArc& c : cond(t)) readers_[c.place].push_back(t);
+        }
+        mark_.assign(tr_.size(), 0);
+        markNow_ = 0;
+    }
+    // Stamps: markNow_ for a transition to test again, markNow_ + 1 for one kept or found enabled.
+    markNow_ += 2;
+    if (markNow_ < 2) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        markNow_ = 2;
+    }
+    candidates_.clear();
+    for (uint32_t t : tree_.Step(fired))
+        for (const auto& [p, d] : effect_[t])
+            for (uint32_t r : readers_[p])
+                if (mark_[r] != markNow_) {
+                    mark_[r] = markNow_;
+                    if (NDCONC(r, false, 0)) candidates_.push_back(r);
+                }
+    for (uint32_t t : parentTransitions)
+        if (mark_[t] != markNow_) candidates_.push_back(t); // its places did not change: still enabled
+    std::sort(candidates_.begin(), candidates_.end());
+    for (uint32_t t : candidates_)
+        if (!OutSig[t].empty()) return false;
+    stepNrs.clear();
+    try {
+        for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it)
+            stepNrs.push_back(tree_.PutToTree(std::span<const uint32_t>(&*it, 1)));
+    } catch (const std::bad_alloc&) {
+        exploded(fmod_ == 'S' ? " steplist exploded " : " No memory");
+        stepNrs.clear();
+        Initialized = false;
+    }
+    return true;
+}
+
+void TorvFire::collectCandidates(uint32_t delay) {
     candidates_.clear();
     greedy_.clear();
     uint32_t best = 0;
@@ -96,6 +160,21 @@ uint32_t TorvFire::ComputeStepList(StepList& lst) {
         candidates_.push_back(t);
         if (INGRDY && tr_[t].GRDY) greedy_.push_back(t);
     }
+}
+
+uint32_t TorvFire::ComputeStepList(StepList& lst) {
+    lst.clear();
+    uint32_t delay = 0;
+    if (timed_) {
+        delay = StateDelay();
+        if (delay == NotSet) return delay;
+    }
+    if (StubbornFireList && stubbornOn()) {
+        if (StubbornFireList(*this, delay, lst)) return delay;
+        lst.clear();
+    }
+
+    collectCandidates(delay);
     if (candidates_.empty()) return delay;
     const Step greedy(greedy_.begin(), greedy_.end());
 

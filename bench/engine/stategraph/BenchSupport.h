@@ -61,11 +61,15 @@ inline void EnterFolder(const std::filesystem::path& folder) {
     std::filesystem::current_path(folder);
 }
 
-// Fills e's net with one of the families philosophers, ring, pipeline (stages of 4 places) and, when
-// there is somewhere to put its intervals, timed. False for any other family.
+// Fills e's net with one of the families philosophers, cphilosophers, guarded, pool, clients, ring,
+// pipeline (stages of 4 places) and, when there is somewhere to put its intervals, timed. False for any other family.
 inline bool GenerateFamily(Engine& e, const std::string& family, uint32_t size,
                            std::vector<ArcInterval>* times = nullptr) {
     if (family == "philosophers") DiningPhilosophers(e, size);
+    else if (family == "cphilosophers") ContestPhilosophers(e, size);
+    else if (family == "guarded") GuardedPhilosophers(e, size);
+    else if (family == "pool") SwimmingPool(e, size);
+    else if (family == "clients") ClientsAndServers(e, size);
     else if (family == "ring") TokenRing(e, size);
     else if (family == "pipeline") Pipeline(e, size, 4);
     else if (family == "timed" && times) *times = TimedPipeline(e, size, 4);

@@ -3,8 +3,10 @@
 // arcs, states per second, bytes per state and the peak memory of the process.
 //
 //   bench_stategraph <family> <size> [mode] [folder]
-//     family: philosophers | ring | pipeline | timed     size: N (pipeline/timed: stages of 4 places)
+//     family: philosophers | cphilosophers | guarded | pool | clients | ring | pipeline | timed
+//     size: N (pipeline/timed: stages of 4 places)
 //     mode: S, N or D (default S)                         folder: where the files go (default .)
+//     --no-cover-test: generate without the weak unboundedness test (as "StateGraph" never does)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,7 +20,8 @@ using namespace torv;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_stategraph philosophers|ring|pipeline|timed <size> [S|N|D] [folder]\n");
+    std::fprintf(stderr, "usage: bench_stategraph philosophers|cphilosophers|guarded|pool|clients|ring|pipeline|timed <size> "
+                         "[S|N|D] [folder]\n");
     return 2;
 }
 
@@ -26,7 +29,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     bench::BenchArgs a;
-    if (!bench::ParseBenchArgs(argc, argv, a)) return usage();
+    if (!bench::ParseBenchArgs(argc, argv, a, {"--no-cover-test"})) return usage();
     bench::EnterFolder(a.rest.empty() ? "." : a.rest[0]);
 
     bench::QuietTerminal term;
@@ -42,7 +45,8 @@ int main(int argc, char** argv) {
     Engine e(term, Profile::Standalone);
     if (!bench::ReadBack(e, base, !times.empty(), a.mode)) return 1;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = AutoSTATEGRAPH(e, true);
+    // Without the covering test the difference in time (or instructions) is the test's share.
+    const bool ok = AutoSTATEGRAPH(e, !a.has("--no-cover-test"));
     const double seconds = bench::SecondsSince(start);
     if (!ok) {
         std::fprintf(stderr, "could not generate state graph\n");

@@ -5,6 +5,7 @@
 #include "engine/analyses/PreAnalysis.h"
 #include "engine/analyses/Properties.h"
 #include "engine/firing/StateGraph.h"
+#include "engine/logic/CtlCheck.h"
 
 namespace torv::test {
 namespace {
@@ -289,6 +290,47 @@ TEST_F(StateGraph, RunAfterPreAnalysisAndAgain) {
     ReleaseSTATEGRAPH(e);
     EXPECT_EQ(Space(e).store.NumSt, 0u);
     EXPECT_EQ(P(1)->MARK, 1u);
+}
+
+TEST_F(StateGraph, TokenCountsNeverWrap) {
+    // p1 holds 4294967294 tokens and t1 only adds one: state 2 holds the largest count, and firing
+    // t1 again would wrap to 0. The generation ends there, the graph incomplete.
+    auto net = [&] {
+        fresh();
+        place(1, 4294967294u);
+        trans(1);
+        out(1, 1);
+    };
+    net();
+    ASSERT_TRUE(run(false));
+    const std::string r = report();
+    EXPECT_NE(r.find("Token overflow: place 1 would hold more than 4294967295 tokens.\n"
+                     "States generated:        2\nArcs generated:          2\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("Capacities needed so far:"), std::string::npos) << r;
+    EXPECT_NE(r.find("4294967295"), std::string::npos) << r;
+    EXPECT_NE(r.find("The computed graph is not complete.\n"), std::string::npos) << r;
+    EXPECT_EQ(r.find("Memory exhausted!"), std::string::npos) << r;
+    EXPECT_NE(GetProp(e, prop::Bounded), 'Y');
+    ASSERT_TRUE(WriteArcs(e));
+    EXPECT_EQ(readText("net.arc"), "State nr.    1\n=={t1}=> s2\nState nr.    2\n=={t1}=> not computed\n");
+    ReleaseSTATEGRAPH(e);
+
+    // The checker builds the same states on the fly: EF m(p1) = 0 must not become true through a
+    // count that wrapped.
+    net();
+    e.TORVSTATE.didPreAnalysis = true;
+    ASSERT_TRUE(InitCTL(e));
+    bool result = true;
+    AutoCheckCTL(e, "EF m(p1) = 0", true, false, result);
+    EXPECT_FALSE(result);
+    EXPECT_NE(session().find("Token overflow: place 1"), std::string::npos);
+    for (uint32_t n = 1; n <= Space(e).store.NumSt; ++n) {
+        std::vector<uint32_t> m(2, 0);
+        Space(e).store.ReSetState(n, m, nullptr);
+        EXPECT_GE(m[1], 4294967294u) << n;
+    }
 }
 
 } // namespace
