@@ -5,8 +5,9 @@
 //
 //   bench_netdir <folder> [S|N|D] [--timeout SECONDS] [--no-cover-test]
 //
-// The nets are the folder's ".pnt" files in name order; their session reports are written into a
-// temporary folder, never beside the nets.
+// The nets are the folder's ".pnt" and ".pnml" files (P/T nets in PNML, as the Model Checking Contest
+// publishes them) in name order; their session reports are written into a temporary folder, never
+// beside the nets (reading a PNML net writes its name map NAME.names beside it).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "bench/engine/stategraph/BenchSupport.h"
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/StateSpace.h"
+#include "engine/pnml/Pnml.h"
 
 using namespace torv;
 namespace fs = std::filesystem;
@@ -42,7 +44,8 @@ int RunOne(const fs::path& net, char mode, bool coverTest) {
     e.io.SessFileName = net.stem().string() + ".sna";
     e.io.StartSESSION();
     e.opts.FMOD = mode;
-    if (!AutoREADNET(e, net.string(), 9)) {
+    const bool read = net.extension() == ".pnml" ? AutoREADPNML(e, net.string()) : AutoREADNET(e, net.string(), 9);
+    if (!read) {
         std::printf("could not read the net");
         return 1;
     }
@@ -87,14 +90,15 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::absolute(args[0], ec);
     std::vector<fs::path> nets;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".pnt") nets.push_back(entry.path());
+        if (entry.is_regular_file() && (entry.path().extension() == ".pnt" || entry.path().extension() == ".pnml"))
+            nets.push_back(entry.path());
     if (ec) {
         std::fprintf(stderr, "cannot read the folder %s: %s\n", args[0].c_str(), ec.message().c_str());
         return 1;
     }
     std::sort(nets.begin(), nets.end());
     if (nets.empty()) {
-        std::fprintf(stderr, "no .pnt files in %s\n", args[0].c_str());
+        std::fprintf(stderr, "no .pnt or .pnml files in %s\n", args[0].c_str());
         return 1;
     }
     char pattern[] = "/tmp/bench_netdir.XXXXXX";
