@@ -42,6 +42,12 @@ void StepTree::grow() {
     table_.swap(t);
 }
 
+namespace {
+template <class V> void ReserveFor(V& v, size_t more) {
+    if (v.size() + more > v.capacity()) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+} // namespace
+
 uint32_t StepTree::PutToTree(std::span<const uint32_t> step) {
     if (step.size() == 1 && step[0] < single_.size() && single_[step[0]] != 0) return single_[step[0]];
     const uint64_t h = hash(step);
@@ -49,8 +55,10 @@ uint32_t StepTree::PutToTree(std::span<const uint32_t> step) {
     // Reserve everything first: a failure leaves the tree unchanged.
     if ((SNR() + 1) * 10 > table_.size() * 7) grow();
     if (budget_) budget_->charge(step.size() * sizeof(uint32_t) + 2 * sizeof(uint32_t));
-    trs_.reserve(trs_.size() + step.size());
-    off_.reserve(off_.size() + 1);
+    // Room for this step, grown geometrically: reserving the exact size each time copied the whole
+    // tree for every new step, quadratic in the steps of a graph with many distinct steps.
+    ReserveFor(trs_, step.size());
+    ReserveFor(off_, 1);
     if (step.size() == 1 && step[0] >= single_.size()) single_.resize(step[0] + 1, 0);
     trs_.insert(trs_.end(), step.begin(), step.end());
     off_.push_back(static_cast<uint32_t>(trs_.size()));
