@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace torv {
@@ -58,6 +59,15 @@ int ConsoleTerminal::readKey() {
     return c;
 }
 
-int ConsoleTerminal::pollKey() { return ttyFd_ < 0 ? -1 : readRaw(ttyFd_, false); }
+// The analyses poll once per state; a terminal-mode round trip each time would make a run from a
+// terminal many times slower than one through a pipe. A keystroke waits in the terminal's buffer, so
+// looking at most every few milliseconds loses none and costs nothing a user can notice.
+int ConsoleTerminal::pollKey() {
+    if (ttyFd_ < 0) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ < std::chrono::milliseconds(5)) return -1;
+    lastPoll_ = now;
+    return readRaw(ttyFd_, false);
+}
 
 } // namespace torv

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's console: where prompts, questions and short messages are shown and where single
 // keystrokes come from when no keystroke buffer supplies them.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ public:
 private:
     int ttyFd_ = -1;
     bool stderrIsTty_ = false;
+    std::chrono::steady_clock::time_point lastPoll_{}; // the last look at the keyboard
 };
 
 // A terminal for tests and embedding: output collected in a string, keystrokes from a script.
