@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no .pnt or .pnml files in %s\n", args[0].c_str());
         return 1;
     }
-    char pattern[] = "/tmp/bench_netdir.XXXXXX";
-    const char* work = mkdtemp(pattern);
+    // A folder of its own in the system's temporary folder ($TMPDIR or its default).
+    std::string pattern = (fs::temp_directory_path(ec) / "bench_netdir.XXXXXX").string();
+    const char* work = mkdtemp(pattern.data());
     if (!work) {
         std::perror("temporary folder");
         return 1;
