@@ -1,4 +1,4 @@
-// The Load and Build commands as far as the model is concerned (Parts 7.3, 7.4, 7.5): the loaded model,
+// The Load and Build commands as far as the model is concerned: the loaded model,
 // the flat net, the per-model options and the variable list. The window (later) and `quvo build` drive
 // this class; it reports through the ModelView of its context.
 #pragma once
