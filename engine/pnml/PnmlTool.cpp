@@ -29,21 +29,6 @@ std::string SafeName(const std::string& text) {
     return s;
 }
 
-std::string NodeNamer::Name(const std::string& text, const std::string& id, bool place, unsigned number) {
-    const std::string& from = text.empty() ? id : text;
-    std::string name = SafeName(from);
-    for (char& c : name)
-        if (c == '#') c = '_';
-    if (from.size() > 16 || taken_[place].count(name)) {
-        const std::string tail = Tagged('#', number);
-        name = name.substr(0, 16 - tail.size()) + tail;
-    }
-    taken_[place].insert(name);
-    return name;
-}
-
-void NodeNamer::Take(const std::string& name, bool place) { taken_[place].insert(name); }
-
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& reason) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 
 namespace torv {
 
@@ -22,18 +21,6 @@ std::string Tagged(char letter, uint64_t number);
 
 // A text as a node name of the net file: characters outside "!".."z" become "_", cut to 16.
 std::string SafeName(const std::string& text);
-
-// Names for nodes from foreign texts, unique among the nodes of a kind. A text (the id when there is
-// no name) is made safe and its "#" become "_"; one longer than 16 characters or taken by an earlier node of the same kind
-// becomes its first characters followed by "#" and the node number, which no safe text contains.
-class NodeNamer {
-public:
-    std::string Name(const std::string& text, const std::string& id, bool place, unsigned number);
-    void Take(const std::string& name, bool place);
-
-private:
-    std::unordered_set<std::string> taken_[2];
-};
 
 // Writes text into path through a temporary file in the same folder, renamed into place when
 // complete; refuses a path that exists and is not a regular file. FALSE with the reason.
