@@ -69,6 +69,41 @@ TEST_F(PnmlTest, NestedPagesMultiplicitiesNamesAndNumbering) {
     EXPECT_EQ(NetDump(back), NetDump(e));
 }
 
+TEST_F(PnmlTest, ValuesAreTheFirstPieceOfTextOfTheFirstElement) {
+    // A name or value is the first piece of text of the first <text> of the first <name> (or
+    // <initialMarking>, <inscription>): blanks alone are no piece, a CDATA section is one, a comment or
+    // an element ends one, text inside an inner element is not the element's own. Nodes are read only on
+    // the net and its pages, not inside other elements.
+    writeFile("edge.pnml", Pnml(R"(
+<name><text>  a &amp; b </text></name>
+<page id="pg"><page id="pg2">
+  <place id="p a"><name><text>x<!--c-->y</text></name><initialMarking><text><![CDATA[ 3 ]]></text></initialMarking></place>
+  <place id="q"><name><text> <![CDATA[cd]]>z</text><text>second</text></name><initialMarking><text>
+     2
+  </text></initialMarking></place>
+  <place id="r"><name><text><b>in</b>out</text></name></place>
+  <place id="s"><name><text>a b	c</text></name></place>
+ </page>
+ <transition id="t1"><name><text>fire&#33;</text></name></transition>
+ <referencePlace id="rp" ref="q"/>
+ <referenceTransition id="rt" ref="t1"/>
+ <arc id="a1" source="p a" target="t1"><inscription><text>2</text></inscription></arc>
+ <arc id="a2" source="rt" target="rp"/>
+ <arc id="a3" source="t1" target="rp"><type value="normal"/></arc>
+ <arc id="a4" source="r" target="rt"><inscription><text> 1 </text><text>9</text></inscription></arc>
+</page>
+<graphics><place id="ghost"/></graphics>
+)"));
+    ASSERT_TRUE(AutoREADPNML(e, "edge.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e),
+              "0[__a_&_b_        ]\n"
+              "p1[x               ]3/0/0 < > 1:2 c\n"
+              "p2[cd              ]2/0/0 < 1:2 > c\n"
+              "p3[out             ]0/0/0 < > 1:1 c\n"
+              "p4[a_b_c           ]0/0/0 < > c\n"
+              "t1[fire!           ]0/0/0 < 1:2 3:1 > 2:2 c\n");
+}
+
 TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
     const std::string p = "<place id=\"p\"/><place id=\"q\"/><transition id=\"t\"/>";
     const struct {
