@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -169,6 +170,99 @@ TEST(ReadBackEngine, ArcsFilesOfRandomNets) {
             ADD_FAILURE() << xml;
             return;
         }
+    }
+}
+
+
+// ---- Witness and counterexample paths of the standalone analyzer ----
+
+// Runs `torvwinr` in the net's folder on one formula with proofs; returns the session report's name.
+std::string AnalyzerProof(const std::string& pnt, bool timed, const std::string& formula) {
+    const fs::path dir = fs::path(pnt).parent_path();
+    const std::string script = "ReadNet\n" + fs::path(pnt).filename().string() +
+                               "\nPreAnalyse\nStateGraph\nInitCTL\nProofCTL\n" + formula + "\nReleaseCTL\nQuit\n";
+    std::ofstream(dir / "proof.in", std::ios::binary | std::ios::trunc) << script;
+    fs::remove(dir / "proof.sna");
+    const std::string cmd = "cd '" + dir.string() + "' && '" + TORVWINR + "' -nowindow -single -priorities -nogreedy -nosync " +
+                            (timed ? "-timed" : "-notimes") +
+                            " -session proof.sna < proof.in > proof.out 2> proof.err";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    return (dir / "proof.sna").string();
+}
+
+// Every arc of the read path is a step that the native explorer takes from the arc's source, with the
+// source's marking and clocks, and it reaches the target's marking. The path runs from the initial state
+// to its last state.
+void ExpectRealPath(TEvolution& gen, TStateList& path, const ReadBackResult& r, bool timed, const std::string& what) {
+    EXPECT_EQ(r.Unmarked, 0u) << what;
+    std::unique_ptr<explorer::SmallListLong> chain;
+    path.PathBuild(1, r.LastState, chain);
+    if (r.LastState != 1) EXPECT_TRUE(chain) << what << ": the last state is not reached from the initial state";
+    std::size_t replayed = 0;
+    for (const auto& s : path.States) {
+        if (!s->Links) continue;
+        for (const auto& a : *s->Links) {
+            ASSERT_TRUE(a->Dest) << what;
+            TStateList scratch(&gen);
+            scratch.Init(*s, timed);
+            TStateList* active = gen.RG;
+            gen.RG = &scratch;
+            gen.Step(scratch, scratch.Head);
+            gen.RG = active;
+            gen.NewNewSt.clear();
+            const explorer::TRGLinkInfo* same = nullptr;
+            if (scratch.Head->Links)
+                for (const auto& n : *scratch.Head->Links)
+                    if (n->TrList.Equiv(a->TrList)) same = n.get();
+            ASSERT_TRUE(same) << what << ": step " << a->TrList.Line() << " from store state " << s->ID
+                              << " is not a step of the explorer";
+            EXPECT_EQ(same->Dest->M, a->Dest->M) << what << ": step " << a->TrList.Line() << " from store state " << s->ID;
+            ++replayed;
+        }
+    }
+    if (r.LastState > 1) EXPECT_GT(replayed, 0u) << what;
+}
+
+struct ProofCase {
+    std::string formula;
+    bool expectPath;
+};
+
+void ReplayProofs(explorer::test::Explored& x, bool timed, const std::vector<ProofCase>& cases, const std::string& model) {
+    ASSERT_TRUE(x.built) << model;
+    TEvolution& gen = *x.ex.Generator();
+    for (const auto& c : cases) {
+        const std::string what = model + (timed ? " timed, " : " untimed, ") + c.formula;
+        const std::string report = AnalyzerProof(x.project.PntFile, timed, c.formula);
+        auto r = ReadWitnessPaths(gen, 1, timed, report, {});
+        ASSERT_TRUE(r.Complete) << what << ": " << r.Error;
+        EXPECT_EQ(r.PathRead, c.expectPath) << what;
+        if (r.PathRead) ExpectRealPath(gen, *gen.RG, r, timed, what);
+    }
+}
+
+TEST(ReadBackEngine, WitnessesOfTheFixtureNet) {
+    // The fixture of the edge tests: s1 = p1 -t1-> p2 -t2-> p1 (a cycle), t3: p1 -> p3, t4: p2 -> p3.
+    explorer::test::Explored x(explorer::test::Net()
+                                   .P("p1", 1).P("p2").P("p3")
+                                   .T("a").T("b").T("c").T("d")
+                                   .Arc("p1", "a").Arc("a", "p2").Arc("p2", "b").Arc("b", "p1")
+                                   .Arc("p1", "c").Arc("c", "p3").Arc("p2", "d").Arc("d", "p3")
+                                   .Xml(),
+                               false);
+    ReplayProofs(x, false,
+                 {{"EF p3", true}, {"AG NOT p3", true}, {"EG p1 OR p2", true}, {"AX p2", true}, {"EX p3", true},
+                  {"EF (p2 AND p3)", false}},
+                 "fixture");
+}
+
+TEST(ReadBackEngine, WitnessesOfBundledModels) {
+    for (bool timed : {false, true}) {
+        explorer::test::Explored pp("pickplace", "pickplace.xml", timed);
+        ReplayProofs(pp, timed, {{"EF p22", true}, {"AG NOT p20", true}, {"EG TRUE", true}}, "pickplace");
+        explorer::test::Explored ft("features", "features.xml", timed);
+        ReplayProofs(ft, timed, {{"EF p3", true}, {"AG NOT p9", true}}, "features");
     }
 }
 
