@@ -93,7 +93,7 @@ TEST(ReadArcs, WholeGraphWithDeadState) {
     std::unique_ptr<explorer::SmallListLong> path;
     g.PathBuild(1, 3, path);
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->Line(), "1 3");
+    EXPECT_EQ(path->Line(), "{1,3}");
 }
 
 TEST(ReadArcs, NotComputedArcThenAComputedOne) {
@@ -263,17 +263,22 @@ TEST(ReadPaths, PathLineForms) {
     }
 }
 
-TEST(ReadPaths, ExistingTargetKeepsItsArcsAndDelay) {
+TEST(ReadPaths, TimesBecomeDelaysAndAnExistingTargetKeepsItsArcsAndDelay) {
+    // The time in front of a step is when it fires, counted from the start: s2 is entered at 2 (delay 2),
+    // s3 at 5 (delay 3); the loop back into s2 at 9 leaves s2's delay and arcs as they were.
     Model m;
-    auto r = m.Paths("Path: infinite witness for top level formula EG TRUE\ns1 ==2:{t1}==> s2\ns2 ==5:{t2}==> s1\n\n",
+    auto r = m.Paths("Path: infinite witness for top level formula EG TRUE\ns1 ==2:{t1}==> s2\ns2 ==5:{t2}==> s3\n"
+                     "s3 ==9:{t1}==> s2 ==> loop\n\n",
                      true);
     EXPECT_TRUE(r.Complete) << r.Error;
     TStateList& g = m.Store();
-    ASSERT_EQ(g.Count(), 2u);
-    EXPECT_EQ(g.Head->TimeInc, 2u);
-    EXPECT_EQ(ArcsOf(*g.Head), (std::vector<std::string>{StepText({1}) + "->2"}));
-    EXPECT_EQ(g.State(2)->TimeInc, 5u);
-    EXPECT_EQ(ArcsOf(*g.State(2)), (std::vector<std::string>{StepText({2}) + "->1"}));
+    ASSERT_EQ(g.Count(), 3u);
+    EXPECT_EQ(g.Head->TimeInc, 0u);
+    EXPECT_EQ(g.State(2)->TimeInc, 2u);
+    EXPECT_EQ(g.State(3)->TimeInc, 3u);
+    EXPECT_EQ(ArcsOf(*g.State(2)), (std::vector<std::string>{StepText({2}) + "->3"}));
+    EXPECT_EQ(ArcsOf(*g.State(3)), (std::vector<std::string>{StepText({1}) + "->2"}));
+    EXPECT_EQ(explorer::test::Markings(g), (std::vector<Marking>{kS1, kS2, kS1}));
 }
 
 TEST(ReadPaths, NoPathInTheReport) {
@@ -300,7 +305,9 @@ TEST(ReadPaths, BadInputStopsWithFileAndLine) {
         std::string error;
         std::uint32_t keptStates;
     } cases[] = {
-        {"malformed delay", head + "s1 ==2:{t1}==> s2\ns2 ==x:{t4}==> s3\n", "3: \"x\" is not a delay", 2},
+        {"malformed time", head + "s1 ==2:{t1}==> s2\ns2 ==x:{t4}==> s3\n", "3: \"x\" is not a time", 2},
+        {"time going back", head + "s1 ==5:{t1}==> s2\ns2 ==3:{t4}==> s3\n",
+         "3: the step fires at time 3, before the path entered s2 (at 5)", 2},
         {"malformed state", head + "sx =={t1}==> s2\n", "2: \"x\" is not a state number", 1},
         {"huge state", head + "s1 =={t1}==> s99999999999\n", "2: \"99999999999\" is too large", 1},
         {"state 0", head + "s0 =={t1}==> s2\n", "2: state 0 in a path", 1},

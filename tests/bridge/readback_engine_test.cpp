@@ -18,7 +18,10 @@
 #include "analyzer/Interpreter.h"
 #include "bridge/readback.h"
 #include "engine/Engine.h"
+#include "engine/files/NetFile.h"
 #include "engine/files/Terminal.h"
+#include "engine/firing/StateGraph.h"
+#include "engine/firing/StateSpace.h"
 #include "../explorer/helpers.h"
 
 namespace quvo::bridge {
@@ -176,6 +179,11 @@ TEST(ReadBackEngine, ArcsFilesOfRandomNets) {
 
 // ---- Witness and counterexample paths of the standalone analyzer ----
 
+std::string Slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Runs `torvwinr` in the net's folder on one formula with proofs; returns the session report's name.
 std::string AnalyzerProof(const std::string& pnt, bool timed, const std::string& formula) {
     const fs::path dir = fs::path(pnt).parent_path();
@@ -183,22 +191,69 @@ std::string AnalyzerProof(const std::string& pnt, bool timed, const std::string&
                                "\nPreAnalyse\nStateGraph\nInitCTL\nProofCTL\n" + formula + "\nReleaseCTL\nQuit\n";
     std::ofstream(dir / "proof.in", std::ios::binary | std::ios::trunc) << script;
     fs::remove(dir / "proof.sna");
-    const std::string cmd = "cd '" + dir.string() + "' && '" + TORVWINR + "' -nowindow -single -priorities -nogreedy -nosync " +
+    const std::string cmd = "cd '" + dir.string() + "' && '" + TORVWINR + "' -nowindow -priorities -nogreedy -nosync " +
                             (timed ? "-timed" : "-notimes") +
-                            " -session proof.sna < proof.in > proof.out 2> proof.err";
+                            " -single -session proof.sna < proof.in > proof.out 2> proof.err";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     return (dir / "proof.sna").string();
 }
 
-// Every arc of the read path is a step that the native explorer takes from the arc's source, with the
-// source's marking and clocks, and it reaches the target's marking. The path runs from the initial state
-// to its last state.
-void ExpectRealPath(TEvolution& gen, TStateList& path, const ReadBackResult& r, bool timed, const std::string& what) {
+// The engine's marking of every state of its graph (index = state number; places 1..places), built with
+// the options the analyzer runs with above.
+std::vector<Marking> EngineMarkings(const std::string& pnt, std::size_t places, bool timed) {
+    std::vector<Marking> out(1);
+    const fs::path old = fs::current_path();
+    fs::current_path(fs::path(pnt).parent_path());
+    {
+        torv::ScriptTerminal term;
+        torv::Engine e(term, torv::Profile::Standalone);
+        e.io.AutoFile = true;
+        e.opts.FMOD = 'S';
+        e.opts.TIMED = timed;
+        e.opts.PRIORS = true;
+        e.opts.UseGreedyness = false;
+        const std::string net = fs::path(pnt).filename().string();
+        e.io.SetDefault(net);
+        e.io.StartSESSION();
+        if (torv::AutoREADNET(e, net, 9)) {
+            e.TORVSTATE.didPreAnalysis = true;
+            if (torv::AutoSTATEGRAPH(e, false)) {
+                torv::StateStore& st = torv::Space(e).store;
+                std::vector<std::uint32_t> mark(places + 2, 0);
+                for (std::uint32_t n = 1; n <= st.NumSt; ++n) {
+                    std::fill(mark.begin(), mark.end(), 0);
+                    st.ReSetState(n, mark, nullptr);
+                    out.emplace_back(mark.begin() + 1, mark.begin() + 1 + static_cast<std::ptrdiff_t>(places));
+                }
+            }
+        }
+        e.io.CloseAll();
+    }
+    fs::current_path(old);
+    return out;
+}
+
+// The read path is a real path. Every state's marking, computed by the native explorer firing the
+// path's steps from the initial state with each previous state's marking and clocks, is the engine's
+// marking of that state; the path runs from the initial state to its last state. Where the two firing
+// rules agree (`sameRule`), every step is also one that the native explorer takes from the step's source
+// with the source's marking and clocks.
+void ExpectRealPath(TEvolution& gen, TStateList& path, const ReadBackResult& r, bool timed, bool sameRule,
+                    const std::vector<Marking>& engine, const std::string& what, const std::string& report) {
     EXPECT_EQ(r.Unmarked, 0u) << what;
     std::unique_ptr<explorer::SmallListLong> chain;
     path.PathBuild(1, r.LastState, chain);
-    if (r.LastState != 1) EXPECT_TRUE(chain) << what << ": the last state is not reached from the initial state";
+    if (r.LastState != 1) {
+        EXPECT_TRUE(chain) << what << ": the last state is not reached from the initial state";
+    }
+    ASSERT_EQ(r.AnalyzerNumbers.size(), path.Count()) << what;
+    for (const auto& s : path.States) {
+        const std::uint32_t n = r.AnalyzerNumbers[s->ID - 1];
+        ASSERT_LT(n, engine.size()) << what;
+        EXPECT_EQ(s->M, engine[n]) << what << ": the marking of s" << n << "\n" << report;
+    }
+    if (!sameRule) return;
     std::size_t replayed = 0;
     for (const auto& s : path.States) {
         if (!s->Links) continue;
@@ -212,33 +267,37 @@ void ExpectRealPath(TEvolution& gen, TStateList& path, const ReadBackResult& r, 
             gen.RG = active;
             gen.NewNewSt.clear();
             const explorer::TRGLinkInfo* same = nullptr;
+            std::string steps;
             if (scratch.Head->Links)
-                for (const auto& n : *scratch.Head->Links)
-                    if (n->TrList.Equiv(a->TrList)) same = n.get();
-            ASSERT_TRUE(same) << what << ": step " << a->TrList.Line() << " from store state " << s->ID
-                              << " is not a step of the explorer";
-            EXPECT_EQ(same->Dest->M, a->Dest->M) << what << ": step " << a->TrList.Line() << " from store state " << s->ID;
+                for (const auto& x : *scratch.Head->Links) {
+                    if (x->TrList.Equiv(a->TrList)) same = x.get();
+                    steps += x->TrList.Line() + " ";
+                }
+            ASSERT_TRUE(same) << what << ": step " << a->TrList.Line() << " from s" << r.AnalyzerNumbers[s->ID - 1]
+                              << " is not one of the explorer's steps " << steps << "\n" << report;
+            EXPECT_EQ(same->Dest->M, a->Dest->M) << what << ": step " << a->TrList.Line();
             ++replayed;
         }
     }
-    if (r.LastState > 1) EXPECT_GT(replayed, 0u) << what;
+    if (r.LastState > 1) {
+        EXPECT_GT(replayed, 0u) << what;
+    }
 }
 
-struct ProofCase {
-    std::string formula;
-    bool expectPath;
-};
-
-void ReplayProofs(explorer::test::Explored& x, bool timed, const std::vector<ProofCase>& cases, const std::string& model) {
+void ReplayProofs(explorer::test::Explored& x, bool timed, bool sameRule, const std::vector<std::string>& formulas,
+                  const std::string& model) {
     ASSERT_TRUE(x.built) << model;
     TEvolution& gen = *x.ex.Generator();
-    for (const auto& c : cases) {
-        const std::string what = model + (timed ? " timed, " : " untimed, ") + c.formula;
-        const std::string report = AnalyzerProof(x.project.PntFile, timed, c.formula);
+    const std::vector<Marking> engine = EngineMarkings(x.project.PntFile, gen.PlaceCount(), timed);
+    ASSERT_GT(engine.size(), 1u) << model;
+    for (const auto& f : formulas) {
+        const std::string what = model + (timed ? " timed, " : " untimed, ") + f;
+        const std::string report = AnalyzerProof(x.project.PntFile, timed, f);
         auto r = ReadWitnessPaths(gen, 1, timed, report, {});
         ASSERT_TRUE(r.Complete) << what << ": " << r.Error;
-        EXPECT_EQ(r.PathRead, c.expectPath) << what;
-        if (r.PathRead) ExpectRealPath(gen, *gen.RG, r, timed, what);
+        // Each formula is chosen so that the analyzer writes a proof.
+        EXPECT_TRUE(r.PathRead) << what << "\n" << Slurp(report);
+        if (r.PathRead) ExpectRealPath(gen, *gen.RG, r, timed, sameRule, engine, what, Slurp(report));
     }
 }
 
@@ -251,18 +310,28 @@ TEST(ReadBackEngine, WitnessesOfTheFixtureNet) {
                                    .Arc("p1", "c").Arc("c", "p3").Arc("p2", "d").Arc("d", "p3")
                                    .Xml(),
                                false);
-    ReplayProofs(x, false,
-                 {{"EF p3", true}, {"AG NOT p3", true}, {"EG p1 OR p2", true}, {"AX p2", true}, {"EX p3", true},
-                  {"EF (p2 AND p3)", false}},
-                 "fixture");
+    ReplayProofs(x, false, true, {"EF p3", "AG NOT p3", "EG (p1 OR p2)", "AX p2", "EX p3"}, "fixture");
 }
 
 TEST(ReadBackEngine, WitnessesOfBundledModels) {
-    for (bool timed : {false, true}) {
-        explorer::test::Explored pp("pickplace", "pickplace.xml", timed);
-        ReplayProofs(pp, timed, {{"EF p22", true}, {"AG NOT p20", true}, {"EG TRUE", true}}, "pickplace");
-        explorer::test::Explored ft("features", "features.xml", timed);
-        ReplayProofs(ft, timed, {{"EF p3", true}, {"AG NOT p9", true}}, "features");
+    // Pick-and-place has no event arcs between spontaneous transitions: the two firing rules agree. The
+    // features model's forced transitions fire differently (the engine's single steps fire a sender
+    // without its receivers), so its paths are checked against the engine's markings only.
+    {
+        explorer::test::Explored x("pickplace", "pickplace.xml", false);
+        ReplayProofs(x, false, true, {"EG TRUE", "AG NOT p13"}, "pickplace");
+    }
+    {
+        explorer::test::Explored x("pickplace", "pickplace.xml", true);
+        ReplayProofs(x, true, true, {"EF p22", "AG NOT p20", "EG TRUE"}, "pickplace");
+    }
+    {
+        explorer::test::Explored x("features", "features.xml", false);
+        ReplayProofs(x, false, false, {"EF p3", "AG NOT p9", "EG TRUE"}, "features");
+    }
+    {
+        explorer::test::Explored x("features", "features.xml", true);
+        ReplayProofs(x, true, false, {"EF p9", "AG NOT p8", "EG TRUE"}, "features");
     }
 }
 

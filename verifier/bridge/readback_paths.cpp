@@ -1,6 +1,7 @@
 // Reading the witness and counterexample paths of a session report into a fresh graph store. A line with
 // "Path:" starts a proof block and a fresh store (so only the last path remains); inside a block every
 // line with an "s" is a path line "sN ==[d:]{step}==> sM ..." and an empty line ends the block.
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -31,12 +32,19 @@ public:
         store.Incomplete = true;  // a path, not the graph
         builder_ = std::make_unique<StoreBuilder>(gen_, store);
         byNumber_.clear();
+        entered_.clear();
         byNumber_[1] = store.Head;
         analyzer_.assign(1, 1);
     }
 
     StoreBuilder& Builder() { return *builder_; }
     const std::vector<std::uint32_t>& AnalyzerNumbers() const { return analyzer_; }
+
+    // The time at which the path entered s (0 for a state that no read step enters).
+    std::uint64_t EnteredAt(const TStateInfo* s) const {
+        auto it = entered_.find(s);
+        return it == entered_.end() ? 0 : it->second;
+    }
 
     // State n of the analyzer: the existing one, or a new one with the delay.
     TStateInfo* StateNamed(std::uint32_t n, std::uint32_t delay, bool& existed) {
@@ -67,36 +75,39 @@ public:
             return;
         }
         std::string_view rest = line.substr(eq + 2);
-        std::uint32_t delay = 0;
+        // The time in front of the step is when it fires, counted from the start of the path. The store's
+        // delay of a state is the time spent in its predecessor before the step into it: the difference
+        // to the time at which the path entered the source.
+        std::uint64_t time = 0;
         if (!rest.empty() && rest.front() != '{') {
             std::size_t colon = rest.find(':');
-            if (colon != std::string_view::npos) delay = ParseNumber(TrimBlanks(rest.substr(0, colon)), "delay");
+            if (colon != std::string_view::npos) time = ParseNumber(TrimBlanks(rest.substr(0, colon)), "time");
         }
-        TStateInfo* s = StateNamed(n, delay, existed);
-        if (existed) s->TimeInc = delay;  // an existing state takes the delay and keeps its arcs
+        TStateInfo* s = StateNamed(n, 0, existed);  // an existing state keeps its delay and its arcs
         builder_->Store().Current = s;
+        const std::uint64_t entered = EnteredAt(s);
+        if (time < entered)
+            throw ReadFault{"the step fires at time " + std::to_string(time) + ", before the path entered s" +
+                            std::to_string(n) + " (at " + std::to_string(entered) + ")"};
         std::size_t to = rest.find("==>");
         if (to == std::string_view::npos) return;
         std::string_view after = rest.substr(to + 3);
         if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
         if (after.empty() || after.front() != 's') return;
+        // The target's number, then possibly a mark: " <== loop" (the loop re-enters here), " ==> loop"
+        // (the step closes the loop) or "sM<==> selfloop" (M's infinite continuation is its self-loop,
+        // added as M alone, as above). The step leads to M in every case.
         std::string_view target = after.substr(1);
-        std::uint32_t m = 0;
-        if (TrimBlanks(target).find_first_not_of("0123456789") == std::string_view::npos) {
-            m = ParseNumber(TrimBlanks(target), "target state number");
-        } else if (Contains(target, "selfloop")) {
-            // "==> sM" directly followed by "sM<==> selfloop": the step leads to M, whose infinite
-            // continuation is its self-loop (added as M alone, as above).
-            std::size_t digits = target.find_first_not_of("0123456789");
-            m = ParseNumber(target.substr(0, digits), "target state number");
-        } else {
-            return;  // a loop mark after the target: no arc
-        }
+        const std::size_t digits = target.find_first_not_of("0123456789");
+        if (digits == 0) return;  // no number after the "s": no arc
+        const std::uint32_t m = ParseNumber(target.substr(0, digits), "target state number");
         if (m == 0) throw ReadFault{"the arc leads to state 0; states are numbered from 1"};
         std::string_view stepRest;
         auto step = builder_->ParseStep(rest.substr(0, to), stepRest);
         bool targetExisted = false;
-        TStateInfo* d = StateNamed(m, 0, targetExisted);
+        TStateInfo* d = StateNamed(m, static_cast<std::uint32_t>(std::min<std::uint64_t>(time - entered, 0xFFFFFFFFu)),
+                                   targetExisted);
+        if (!targetExisted) entered_[d] = time;
         // A line read twice adds its arc once.
         if (s->Links)
             for (const auto& a : *s->Links)
@@ -113,6 +124,7 @@ private:
     std::unique_ptr<StoreBuilder> builder_;
     std::unordered_map<std::uint32_t, TStateInfo*> byNumber_;  // the analyzer's state numbers
     std::vector<std::uint32_t> analyzer_;
+    std::unordered_map<const TStateInfo*, std::uint64_t> entered_;
 };
 
 ReadBackResult ReadPaths(explorer::TEvolution& gen, int storeNumber, bool timed, LineSource& src,
