@@ -105,6 +105,13 @@ TEST(ReadArcs, NotComputedArcThenAComputedOne) {
     EXPECT_EQ(ArcsOf(*g.State(2)), (std::vector<std::string>{StepText({2}) + "->-", StepText({4}) + "->3"}));
     EXPECT_EQ(g.State(3)->M, kS3);
     EXPECT_TRUE(g.Incomplete);  // an arc leads nowhere
+    // A graph that the analyzer cut: a state it did not expand makes the store incomplete too.
+    for (const char* end : {"no outgoing arcs found.", "bad state"}) {
+        Model c;
+        auto rc = c.Arcs(std::string("State nr.    1\n=={t1}=> s2\nState nr.    2\n") + end + "\n");
+        EXPECT_TRUE(rc.Complete) << rc.Error;
+        EXPECT_TRUE(c.Store().Incomplete) << end;
+    }
 }
 
 TEST(ReadArcs, TimedStateLinesGiveTheDelays) {

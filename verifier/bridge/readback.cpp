@@ -88,6 +88,9 @@ public:
             AddNewState(line);
         } else if (!line.empty() && !Contains(line, "dead state") && Contains(line, "=>")) {
             AddAnArcToState(line);
+        } else if (Contains(line, "no outgoing arcs found") || Contains(line, "bad state")) {
+            // A state the analyzer did not expand (the graph was cut): the store is not the whole graph.
+            incomplete_ = true;
         }
     }
 
