@@ -207,6 +207,23 @@ TEST(ReadArcs, FromAFileWithLongAndBinaryLinesElsewhere) {
     EXPECT_EQ(explorer::test::Markings(m.Store()), (std::vector<Marking>{kS1, kS3}));
 }
 
+TEST(ReadBack, TenMegabyteLinesInFiles) {
+    // Read from files in chunks: a 10 MB line stops the arcs file at its line, and is skipped in a
+    // session report outside a proof; the lines after it are read in full.
+    Model m;
+    const std::string big(10u << 20, 'x');
+    const std::string arc = m.x.dir.path() + "/big.arc", sna = m.x.dir.path() + "/big.sna";
+    std::ofstream(arc, std::ios::binary) << "State nr.    1\r\n=={t1}=> s2\r\n" << big << "\r\nState nr.    2\r\n";
+    std::ofstream(sna, std::ios::binary) << big << "\r\nPath: witness for top level formula EF p3\r\n"
+                                         << "s1 =={t1}==> s2\r\ns2 =={t4}==> s3\r\n\r\n" << big;
+    auto r = ReadArcsFile(m.Gen(), m.Fresh(), arc, {});
+    EXPECT_EQ(r.Error.rfind(arc + ", line 3: the line is longer than", 0), 0u) << r.Error;
+    EXPECT_EQ(m.Store().Count(), 1u);
+    r = ReadWitnessPaths(m.Gen(), 2, false, sna, {});
+    EXPECT_TRUE(r.Complete) << r.Error;
+    EXPECT_EQ(explorer::test::Markings(m.Store()), (std::vector<Marking>{kS1, kS2, kS3}));
+}
+
 // ---- Witness and counterexample paths ----
 
 TEST(ReadPaths, OnlyTheLastPathRemains) {
