@@ -150,6 +150,39 @@ TEST(CheckAgreement, ExternalRunGivesTheSameVerdicts) {
   }
 }
 
+// A chain a -t-> b -u-> c, worked out by hand: three states, the last one dead; EF p3 holds with the
+// witness s1 t s2 u s3; the graph read back has the same three states and two arcs.
+TEST(CheckPaths, WitnessPathGraphAndReadGraph) {
+  using explorer::test::Net;
+  Cli c;
+  c.dir.Write("chain.xml",
+              Net().P("a", 1).P("b").P("c").T("t").T("u").Arc("a", "t").Arc("t", "b").Arc("b", "u").Arc("u", "c").Xml("chain"));
+  ASSERT_EQ(c.Check({"chain.xml", "--untimed", "--formula", "EF p3", "--path-report", "w.pth"}), 0) << c.err.str();
+  EXPECT_TRUE(c.Printed("Check with Zorik: EF p3"));
+  EXPECT_TRUE(c.Printed("formula EFp3... =true"));
+  EXPECT_TRUE(c.Printed("Path: s1 ={t1}=> s2 ={t2}=> s3")) << c.out.str();
+  ASSERT_EQ(c.report.Runs.size(), 1u);
+  EXPECT_EQ(c.report.Runs[0].PathStates, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(Lines(c.dir.Read("w.pth")).at(1), "State 1 TimeInc=0");
+  // A false AG has a counterexample to the state where it fails.
+  ASSERT_EQ(c.Check({"chain.xml", "--untimed", "--formula", "AG NOT p2"}), 0) << c.err.str();
+  EXPECT_TRUE(c.Printed("formula AGNOTp2... =false"));
+  EXPECT_TRUE(c.Printed("Path: s1 ={t1}=> s2")) << c.out.str();
+  // "Generate graph and read it", then the same arcs file read by itself.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"chain.xml", "--untimed", "--graph"},
+        std::vector<std::string>{"chain.xml", "--untimed", "--read-graph", "torv/chain.arc"}}) {
+    ASSERT_EQ(c.Check(args), 0) << c.err.str() << c.out.str();
+    EXPECT_TRUE(c.Printed("Deadlocks: 3")) << c.out.str();
+    EXPECT_TRUE(c.Printed("RG1: 3 states, 2 arcs"));
+    EXPECT_TRUE(c.Printed("Reachability graph is read"));
+  }
+  // A broken arcs file: the reading stops with the file and line named, and the run says it failed.
+  c.dir.Write("bad.arc", "State nr.    1\n=={t1}==> s2\nState nr.    x\n");
+  EXPECT_EQ(c.Check({"chain.xml", "--untimed", "--read-graph", "bad.arc"}), 1);
+  EXPECT_NE(c.err.str().find("bad.arc"), std::string::npos) << c.err.str();
+}
+
 TEST(CheckEdgeCases, UntimedModelGreedyTimedModelAndUsage) {
   using explorer::test::Net;
   // No clocked places with "Timed" set: the message, and the engine runs untimed.
