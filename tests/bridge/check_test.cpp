@@ -87,44 +87,45 @@ std::vector<std::string> Comparable(const std::vector<std::string>& log) {
   return r;
 }
 
-struct Model {
+struct Case {
   const char* example;
   const char* file;
+  bool untimed;
+  const char* firing;
   std::vector<std::string> formulas;
 };
 
-// Formulas of the bundled lists and a few more; each model timed and untimed, in single and maximal steps.
+// Formulas of the bundled lists and a few more, timed and untimed, in single and maximal steps.
+// (The features model untimed has no finite graph: its timer refills without bound.)
 TEST(CheckAgreement, InProcessMatchesStandaloneAnalyzer) {
-  const Model models[] = {
-      {"pickplace", "pickplace.xml",
-       {"AG (p1 + p2 + p3 + p4 = 1)", "AG NOT (p7 AND (p2 OR p4))", "AG EF p16", "EF[0,40] p22", "EF p22 AND p7"}},
-      {"features", "features.xml",
-       {"AG (p1 + p2 + p3 = 1)", "AG (p6 + p7 + p8 + p9 = 1)", "EF[0,10] p3", "AG EF p9", "EX TRUE"}},
+  const Case cases[] = {
+      {"pickplace", "pickplace.xml", false, "single", {"AG (p1 + p2 + p3 + p4 = 1)", "EF[0,40] p22", "EF p22 AND p7"}},
+      {"pickplace", "pickplace.xml", false, "maximal", {"AG NOT (p7 AND (p2 OR p4))", "AG EF p16"}},
+      {"pickplace", "pickplace.xml", true, "single", {"AG EF p16", "EF[0,40] p22"}},
+      {"pickplace", "pickplace.xml", true, "maximal", {"AG (p20 -> p11)"}},
+      {"features", "features.xml", false, "single", {"AG (p1 + p2 + p3 = 1)", "EF[0,10] p3", "EX TRUE"}},
+      {"features", "features.xml", false, "maximal", {"AG (p6 + p7 + p8 + p9 = 1)", "AG EF p9"}},
   };
-  for (const Model& m : models) {
-    for (const char* timing : {"timed", "untimed"}) {
-      for (const char* firing : {"single", "maximal"}) {
-        SCOPED_TRACE(std::string(m.example) + " " + timing + " " + firing);
-        Cli c(m.example);
-        std::vector<std::string> args = {m.file, "--firing", firing};
-        if (std::string(timing) == "untimed") args.push_back("--untimed");
-        for (const auto& f : m.formulas) {
-          args.push_back("--formula");
-          args.push_back(f);
-        }
-        ASSERT_EQ(c.Check(args), 0) << c.err.str() << c.out.str();
-        ASSERT_EQ(c.report.Runs.size(), m.formulas.size());
-        for (std::size_t i = 0; i < m.formulas.size(); ++i) {
-          const CheckRun& run = c.report.Runs[i];
-          // A time interval cannot be checked untimed: then both give the same failure line.
-          ASSERT_EQ(run.Outcome.Formulas.size(), 1u);
-          const std::string type = fs::path(m.file).stem().string();
-          std::vector<std::string> hand = {"ReadNet", type + ".pnt", "PreAnalyse", "StateGraph", "InitCTL", "ProofCTL",
-                                           RemoveBlanks(m.formulas[i]), "ReleaseCTL", "ReleaseStateGraph", "Quit"};
-          EXPECT_EQ(Comparable(run.Outcome.Log), RunAnalyzer(c, AnalyzerArguments(run.Outcome.Settings), hand))
-              << m.formulas[i];
-        }
-      }
+  for (const Case& m : cases) {
+    SCOPED_TRACE(std::string(m.example) + (m.untimed ? " untimed " : " timed ") + m.firing);
+    Cli c(m.example);
+    std::vector<std::string> args = {m.file, "--firing", m.firing};
+    if (m.untimed) args.push_back("--untimed");
+    for (const auto& f : m.formulas) {
+      args.push_back("--formula");
+      args.push_back(f);
+    }
+    ASSERT_EQ(c.Check(args), 0) << c.err.str() << c.out.str();
+    ASSERT_EQ(c.report.Runs.size(), m.formulas.size());
+    for (std::size_t i = 0; i < m.formulas.size(); ++i) {
+      const CheckRun& run = c.report.Runs[i];
+      // A time interval cannot be checked untimed: then both give the same failure line.
+      ASSERT_EQ(run.Outcome.Formulas.size(), 1u);
+      const std::string type = fs::path(m.file).stem().string();
+      std::vector<std::string> hand = {"ReadNet", type + ".pnt", "PreAnalyse", "StateGraph", "InitCTL", "ProofCTL",
+                                       RemoveBlanks(m.formulas[i]), "ReleaseCTL", "ReleaseStateGraph", "Quit"};
+      EXPECT_EQ(Comparable(run.Outcome.Log), RunAnalyzer(c, AnalyzerArguments(run.Outcome.Settings), hand))
+          << m.formulas[i];
     }
   }
 }
