@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         quvo::bridge::TZorik* zp = nullptr;
         StopAt cb(zp, 0);
         quvo::bridge::TZorik z(cb, guard);
+        z.SetFiringRule('S');
         zp = &z;
         auto t0 = Clock::now();
         quvo::bridge::RunOutcome o = z.Invoke(folder + "/big.in");
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         bestIn = std::min(bestIn, Seconds(t0, t1));
 
         auto t2 = Clock::now();
-        auto child = quvo::bridge::CreateDOSProcessRedirected({torvwinr, "-nowindow"}, folder, "big.in", "big.out", "");
+        auto child = quvo::bridge::CreateDOSProcessRedirected({torvwinr, "-nowindow", "-single"}, folder, "big.in", "big.out", "");
         const int rc = child->Wait();
         auto t3 = Clock::now();
         if (rc != 0) std::fprintf(stderr, "analyzer ended with %d\n", rc);
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         quvo::bridge::TZorik* zp = nullptr;
         StopAt cb(zp, static_cast<uint32_t>(total * pct / 100));
         quvo::bridge::TZorik z(cb, guard);
+        z.SetFiringRule('S');
         zp = &z;
         z.Invoke(folder + "/big.in");
         if (cb.failedAt < cb.stopAt || !cb.pressed) {
