@@ -1,10 +1,12 @@
-// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo --help`).
+// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo check MODEL`,
+// `quvo --help`).
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "bridge/check_cli.h"
 #include "engine/pnml/Pnml.h"
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
@@ -31,5 +33,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand()}, torv::ExportPnml);
+                               {quvo::explorer::ExploreCommand(), quvo::bridge::CheckCommand()}, torv::ExportPnml);
 }
