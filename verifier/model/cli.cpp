@@ -36,7 +36,8 @@ const char* const kQuvoHelp =
     "Exit status: 0 the model was built, 1 it was not (also: ./torv/ missing, a line of\n"
     "MODEL.var that names no place or transition, a file that is not a module), 2 usage error.\n";
 
-void CliModelView::Status(std::string_view m) { out_ << m << "\n"; }
+// Each message as it happens, also into a pipe (a program reading quvo's output sees the progress).
+void CliModelView::Status(std::string_view m) { out_ << m << "\n" << std::flush; }
 void CliModelView::ShowErrors(const EList& errors, const EList& warnings) {
   lines_ = ErrorPageLines(errors, warnings);
   // A module type that was not found: say where it was looked for, so that the user knows which folder
@@ -86,7 +87,7 @@ int RunBuild(const std::string& model, const std::string& startFolder, const std
   Project project(ctx);
   int rc = CliLoadAndBuild(project, model, err) ? static_cast<int>(CliExit::Built) : static_cast<int>(CliExit::NotBuilt);
   for (const auto& l : view.Lines()) out << l << "\n";
-  for (const auto& w : project.NameWarnings) out << "Warning: " << w << "\n";
+  for (const auto& w : project.NameWarnings) out << "Warning (names): " << w << "\n";
   if (rc == static_cast<int>(CliExit::Built) && ctx.Options.Make4TORV && project.PntFile.empty()) {
     // The analyzer files were asked for and none was written: the build did not do its job.
     err << "quvo: no analyzer files written: the analyzer folder " << project.AnalyzerFolder()

@@ -231,13 +231,21 @@ struct Collector {
 NameMap BuildNameMap(const TBlock& root, std::vector<std::string>& warnings) {
   Collector c{NameMap(), warnings, {}};
   c.Instance(root, "");
+  // One line for all short names that places of several instances share: a model that uses a module
+  // type twice has many of them, and each says the same.
+  std::string shared;
+  std::size_t count = 0;
   for (const auto& [name, ids] : c.flatNames) {
     if (ids.size() < 2) continue;
+    if (++count > 8) continue;
     std::string list;
-    for (std::uint32_t id : ids) list += (list.empty() ? "" : ", ") + c.map.Label('p', id);
-    warnings.push_back("the analyzer files name " + std::to_string(ids.size()) + " places " + name +
-                       " (a quoted name in a formula means the first): " + list);
+    for (std::uint32_t id : ids) list += (list.empty() ? "p" : ", p") + std::to_string(id);
+    shared += (shared.empty() ? "" : ", ") + name + " (" + list + ")";
   }
+  if (count > 8) shared += " and " + std::to_string(count - 8) + " more";
+  if (count > 0)
+    warnings.push_back("places of several instances share a name in the analyzer files, and a quoted name in a "
+                       "formula means the first of them: " + shared);
   return std::move(c.map);
 }
 
