@@ -10,6 +10,9 @@
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
 #include "version/Version.h"
+#ifdef QUVO_HAS_CHECK
+#include "bridge/check_cli.h"
+#endif
 
 namespace {
 // The system modules shipped with the program, found from where the executable is: an installed quvo
@@ -51,5 +54,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand()}, torv::ExportPnml);
+                               {quvo::explorer::ExploreCommand()
+#ifdef QUVO_HAS_CHECK
+                                , quvo::bridge::CheckCommand()
+#endif
+                               },
+                               torv::ExportPnml);
 }
