@@ -109,6 +109,8 @@ void PrintPath(const TStateList& store, const model::NameMap& names, const Small
   }
 }
 
+constexpr std::size_t kUnexpandedListed = 100;
+
 // The windowless "main window": messages as lines, the state box printed after each run.
 class CliExplorerView : public ExplorerView {
  public:
@@ -140,17 +142,23 @@ class CliExplorerView : public ExplorerView {
     std::vector<std::uint32_t> listed;
     if (boxText_ == "Deadlocks") {
       std::string dead = "Deadlocks:", open = "Unexpanded:";
-      bool anyDead = false, anyOpen = false;
+      bool anyDead = false;
+      std::size_t opened = 0;
       for (std::uint32_t n : boxList_) {
         const TStateInfo* s = store ? store->State(n) : nullptr;
-        bool unexpanded = s && !s->Expanded;
-        (unexpanded ? open : dead) += " " + std::to_string(n);
-        (unexpanded ? anyOpen : anyDead) = true;
-        if (!unexpanded) listed.push_back(n);
+        if (s && !s->Expanded) {
+          // The frontier of a stopped run can be large: its first states and the count.
+          if (++opened <= kUnexpandedListed) open += " " + std::to_string(n);
+        } else {
+          dead += " " + std::to_string(n);
+          anyDead = true;
+          listed.push_back(n);
+        }
       }
-      if (anyDead || !anyOpen) out_ << dead << "\n";
+      if (opened > kUnexpandedListed) open += " ... (" + std::to_string(opened) + " states)";
+      if (anyDead || opened == 0) out_ << dead << "\n";
       else out_ << "States: " << (store ? store->Count() : 0) << "\n";
-      if (anyOpen) out_ << open << "\n";
+      if (opened > 0) out_ << open << "\n";
     } else if (boxText_ == "Found states:") {
       std::string l = "Found states:";
       for (std::uint32_t n : boxList_) l += " " + std::to_string(n);
