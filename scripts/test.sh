@@ -29,6 +29,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON >/
 ninja -C build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The bridge's threaded runs (worker, STOP, "Next step", the run guard) under ThreadSanitizer: only
+# the bridge tests and what they link, without the windows.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_TSAN=ON -DTORV_GUI=OFF -DTORV_BENCH=OFF >/dev/null
+ninja -C build-tsan -j "$jobs" bridge_tests torvwinr
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/bridge/bridge_tests --gtest_filter='InProcess.*:BridgeScripts.*'
+
 # Soak run of the analyzer: random command scripts against random nets with SIGINT/SIGTERM at random
 # moments (SOAK_COUNT=1000 for a long run, SOAK_SEED for other scripts).
 build-asan/tests/analyzer/analyzer_soak --count "${SOAK_COUNT:-50}" --seed "${SOAK_SEED:-1}"

@@ -53,7 +53,8 @@ struct ReadBackResult {
 // ReadArcsFile: reads the arcs file `file` into `store`, a store of `gen` that holds only the initial
 // state (made by gen.NewStore and gen.Init). Then connects the arcs, restores the initial state
 // (ReStoreHead) and assigns markings and clocks from it (AssignMarking); status gets
-// kMarkingAssigned. The post-check (deadlocks, maximum marking) is the caller's.
+// kMarkingAssigned. The store is marked incomplete when an arc leads nowhere ("not computed") or a state
+// was not expanded ("no outgoing arcs found.", "bad state"). The post-check is the caller's.
 ReadBackResult ReadArcsFile(explorer::TEvolution& gen, explorer::TStateList& store, const std::string& file,
                             const StatusLine& status);
 // The same from text in memory; `name` stands for the file in messages.
@@ -62,8 +63,10 @@ ReadBackResult ReadArcsText(explorer::TEvolution& gen, explorer::TStateList& sto
 
 // ReadWitnessPaths: the paths of the session report `file` — the report that the run has just written
 // (the caller knows its name) — into a fresh store number `storeNumber` (1 or 2) of `gen`, which becomes
-// gen.RG; `timed` is the option "Model Timed". Only the last "Path:" block of the file remains. A proof
-// line "sN <==> selfloop" adds state N alone (no arc). With a path read, the markings are assigned and
+// gen.RG; `timed` is the option "Model Timed". Only the last "Path:" block of the file remains. Every
+// step of a path line becomes an arc to its target, also when a loop mark or a self-loop follows; a
+// proof line "sN <==> selfloop" adds state N alone (no arc). The time in front of a step is when it
+// fires, counted from the start: a new target's delay is that time less the time its source was entered. With a path read, the markings are assigned and
 // PathRead is set; status gets kPathStoreBuilt in every case. The store is marked incomplete: it holds a
 // path, not the graph. Nothing happens (Complete FALSE, Error set, store untouched) when the file cannot
 // be opened.

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
 #include "engine/files/OptionFile.h"
+#include "engine/firing/StateSpace.h"
 #include "explorer/explorer.h"
 
 namespace quvo::bridge {
@@ -63,6 +64,13 @@ std::string WithExtension(const std::string& file, const char* ext) {
   const std::size_t dot = file.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file + ext;
   return file.substr(0, dot) + ext;
+}
+
+// The state graph that the last "StateGraph" left is whole: not stopped, not cut by memory or a covering.
+bool GraphComplete(const torv::Engine& e) {
+  if (!e.TORVSTATE.hasGraph || !e.stateSpace) return false;
+  const torv::StateSpace& S = *e.stateSpace;
+  return !S.store.EndOfMemory && !S.cut && !S.covered && S.BadSt.empty();
 }
 
 bool IsFormulaCommand(const std::string& c) { return torv::in(c, "CheckCTL", 7) || torv::in(c, "ProofCTL", 7); }
@@ -190,6 +198,7 @@ RunOutcome TZorik::Invoke(const std::string& name) {
   interrupted_.store(false);
   torv::Interpreter interp(e, run, out);
   RunOutcome& o = run.outcome;
+  o.Settings = s;
   bool started = false;
   try {
     // The option file of the analyzer folder (or the defaults), then the window's engine options.
@@ -222,7 +231,7 @@ RunOutcome TZorik::Invoke(const std::string& name) {
         interp.Execute(command);
         if (stateGraph) {
           o.StateGraphRun = true;
-          o.StateGraphCompleted = run.LastLine() != "error: could not generate state graph";
+          o.StateGraphCompleted = run.LastLine() != "error: could not generate state graph" && GraphComplete(e);
         }
         if (writeArcs) o.ArcFile = e.io.OUTFN;
         if (formula) {

@@ -68,6 +68,7 @@ struct RunOutcome {
   bool StateGraphCompleted = false;     // ... and the last one completed
   std::vector<FormulaResult> Formulas;  // in the order of the command file
   std::vector<std::string> Log;         // every line given to AddLog, in order
+  EngineSettings Settings;              // the engine options the run was started with
 };
 
 class TZorik {

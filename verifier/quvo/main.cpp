@@ -1,4 +1,5 @@
-// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo --help`).
+// quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo check MODEL`,
+// `quvo --help`).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -6,13 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "bridge/check_cli.h"
 #include "engine/pnml/Pnml.h"
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
 #include "version/Version.h"
-#ifdef QUVO_HAS_CHECK
-#include "bridge/check_cli.h"
-#endif
 
 namespace {
 // The system modules shipped with the program, found from where the executable is: an installed quvo
@@ -54,10 +53,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand()
-#ifdef QUVO_HAS_CHECK
-                                , quvo::bridge::CheckCommand()
-#endif
-                               },
-                               torv::ExportPnml);
+                               {quvo::explorer::ExploreCommand(), quvo::bridge::CheckCommand()}, torv::ExportPnml);
 }

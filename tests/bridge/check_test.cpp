@@ -1,0 +1,228 @@
+// `quvo check`: agreement with the standalone analyzer run by hand on the same files with the same
+// options, for the bundled models and a set of formulas; "Call TORV" giving the same verdicts in T.out;
+// the edge cases of the Check page (untimed model with "Timed", greedy timed model); usage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "bridge/check_cli.h"
+#include "bridge/commands.h"
+#include "bridge/external.h"
+#include "tests/explorer/helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace quvo::bridge {
+namespace {
+
+using explorer::test::Lines;
+
+struct Cli {
+  explorer::test::ScratchDir dir;
+  std::ostringstream out, err;
+  CheckReport report;
+  explicit Cli(const std::string& example = "") {
+    if (!example.empty())
+      fs::copy(fs::path(EXPLORER_SOURCE_ROOT) / "examples" / example, dir.path(), fs::copy_options::recursive);
+    dir.MakeStartFolder(EXPLORER_SOURCE_ROOT);
+  }
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    report = {};
+    args.insert(args.begin(), "check");
+    return model::RunQuvo(args, dir.path(), EXPLORER_SOURCE_ROOT "/sysmod", out, err, {CheckCommand()});
+  }
+  // `quvo check` itself, with the report of its runs.
+  int Check(const std::vector<std::string>& args) {
+    out.str("");
+    err.str("");
+    report = {};
+    return RunCheck(args, dir.path(), EXPLORER_SOURCE_ROOT "/sysmod", out, err, &report);
+  }
+  bool Printed(const std::string& line) const {
+    for (const auto& l : Lines(out.str()))
+      if (l == line) return true;
+    return false;
+  }
+  std::string torv() const { return dir.path() + "/torv"; }
+};
+
+// The analyzer's arguments for the options an in-process run used.
+std::vector<std::string> AnalyzerArguments(const EngineSettings& s) {
+  std::vector<std::string> a = {"-nowindow", s.Timed.value_or(false) ? "-timed" : "-notimes"};
+  if (s.FiringRule) a.push_back(*s.FiringRule == 'S' ? "-single" : "-maximal");
+  if (s.SyncEmulation) {
+    a.push_back(*s.SyncEmulation ? "-sync" : "-nosync");
+    a.push_back(*s.SyncEmulation ? "-nogreedy" : "-greedy");
+  }
+  return a;
+}
+
+// Runs the standalone analyzer on `lines` in the analyzer folder; its "result: " lines (bare) and
+// "error: " lines, as the result list shows them.
+std::vector<std::string> RunAnalyzer(const Cli& c, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& lines) {
+  std::string error;
+  EXPECT_TRUE(WriteCommandFile(c.torv() + "/hand.in", lines, error)) << error;
+  std::vector<std::string> argv = {TORVWINR};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = CreateDOSProcessRedirected(argv, c.torv(), "hand.in", "hand.out", "");
+  EXPECT_EQ(child->Wait(), 0);
+  std::vector<std::string> r;
+  for (const auto& l : Lines(c.dir.Read("torv/hand.out"))) {
+    if (l.rfind("result: ", 0) == 0) r.push_back(l.substr(8));
+    else if (l.rfind("error: ", 0) == 0) r.push_back(l);
+  }
+  return r;
+}
+
+// The result list of an in-process run without the line that only the in-process engine writes.
+std::vector<std::string> Comparable(const std::vector<std::string>& log) {
+  std::vector<std::string> r;
+  for (const auto& l : log)
+    if (l.rfind("Generated RG of ", 0) != 0) r.push_back(l);
+  return r;
+}
+
+struct Model {
+  const char* example;
+  const char* file;
+  std::vector<std::string> formulas;
+};
+
+// Formulas of the bundled lists and a few more; each model timed and untimed, in single and maximal steps.
+// The exit status `quvo check` owes its verdicts: 0 when every formula holds, 1 when one does not,
+// 3 when one could not be checked.
+int ExitFor(const CheckReport& report) {
+  bool anyFalse = false;
+  for (const CheckRun& run : report.Runs)
+    for (const FormulaResult& f : run.Outcome.Formulas) {
+      if (f.Value == FormulaResult::Verdict::NotChecked) return 3;
+      anyFalse |= f.Value == FormulaResult::Verdict::False;
+    }
+  return anyFalse ? 1 : 0;
+}
+
+TEST(CheckAgreement, InProcessMatchesStandaloneAnalyzer) {
+  const Model models[] = {
+      {"pickplace", "pickplace.xml",
+       {"AG (p1 + p2 + p3 + p4 = 1)", "AG NOT (p7 AND (p2 OR p4))", "AG EF p16", "EF[0,40] p22", "EF p22 AND p7"}},
+      {"features", "features.xml",
+       {"AG (p1 + p2 + p3 = 1)", "AG (p6 + p7 + p8 + p9 = 1)", "EF[0,10] p3", "AG EF p9", "EX TRUE"}},
+  };
+  for (const Model& m : models) {
+    for (const char* timing : {"timed", "untimed"}) {
+      for (const char* firing : {"single", "maximal"}) {
+        SCOPED_TRACE(std::string(m.example) + " " + timing + " " + firing);
+        Cli c(m.example);
+        std::vector<std::string> args = {m.file, "--firing", firing};
+        if (std::string(timing) == "untimed") args.push_back("--untimed");
+        for (const auto& f : m.formulas) {
+          args.push_back("--formula");
+          args.push_back(f);
+        }
+        const int rc = c.Check(args);
+        ASSERT_EQ(c.report.Runs.size(), m.formulas.size());
+        EXPECT_EQ(rc, ExitFor(c.report)) << c.err.str() << c.out.str();
+        for (std::size_t i = 0; i < m.formulas.size(); ++i) {
+          const CheckRun& run = c.report.Runs[i];
+          // A time interval cannot be checked untimed: then both give the same failure line.
+          ASSERT_EQ(run.Outcome.Formulas.size(), 1u);
+          const std::string type = fs::path(m.file).stem().string();
+          std::vector<std::string> hand = {"ReadNet", type + ".pnt", "PreAnalyse", "StateGraph", "InitCTL", "ProofCTL",
+                                           RemoveBlanks(m.formulas[i]), "ReleaseCTL", "ReleaseStateGraph", "Quit"};
+          EXPECT_EQ(Comparable(run.Outcome.Log), RunAnalyzer(c, AnalyzerArguments(run.Outcome.Settings), hand))
+              << m.formulas[i];
+        }
+      }
+    }
+  }
+}
+
+// "Call TORV" on the same model: the analyzer's output file holds the same verdicts.
+TEST(CheckAgreement, ExternalRunGivesTheSameVerdicts) {
+  Cli c("features");
+  fs::create_directories(c.torv());
+  fs::create_symlink(TORVWINR, c.torv() + "/torvwinr");
+  const std::vector<std::string> formulas = {"AG (p1 + p2 + p3 = 1)", "EF[0,10] p3", "AG EF p9"};
+  std::vector<std::string> args = {"features.xml", "--firing", "maximal"};
+  for (const auto& f : formulas) args.insert(args.end(), {"--formula", f});
+  const int rc = c.Check(args);
+  EXPECT_EQ(rc, ExitFor(c.report)) << c.err.str();
+  std::vector<FormulaResult::Verdict> inProcess;
+  for (const auto& run : c.report.Runs) inProcess.push_back(run.Outcome.Formulas.at(0).Value);
+  args.push_back("--external");
+  EXPECT_EQ(c.Check(args), rc) << c.err.str();
+  ASSERT_EQ(c.report.Runs.size(), formulas.size());
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    const std::string verdict = inProcess[i] == FormulaResult::Verdict::True ? "=true" : "=false";
+    EXPECT_TRUE(c.Printed("result: formula " + formulas[i].substr(0, 15) + "... " + verdict)) << c.out.str();
+    EXPECT_EQ(c.report.Runs[i].ChildExit, 0);
+  }
+}
+
+TEST(CheckEdgeCases, UntimedModelGreedyTimedModelAndUsage) {
+  using explorer::test::Net;
+  // No clocked places with "Timed" set: the message, and the engine runs untimed.
+  {
+    Cli c;
+    c.dir.Write("plain.xml", Net().P("a", 1).P("b").T("t").Arc("a", "t").Arc("t", "b").Xml("plain"));
+    ASSERT_EQ(c.Check({"plain.xml", "--formula", "EF p2"}), 0) << c.err.str();
+    EXPECT_TRUE(c.Printed(kNonTimedMessage));
+    EXPECT_TRUE(c.Printed("formula EFp2... =true"));
+    EXPECT_NE(c.dir.Read("torv/SESSION.sna").find("    time option: no times"), std::string::npos);
+  }
+  // Clocked places and greedy transitions: maximal steps with the synchronisation sets of T.syn.
+  {
+    Cli c;
+    c.dir.Write("greedy.xml", Net()
+                                  .P("a", 1)
+                                  .P("b")
+                                  .P("c", 1)
+                                  .P("d")
+                                  .T("t", "SwitchMode=\"g\"")
+                                  .T("u")
+                                  .Arc("a", "t", 1, "[1;2]")
+                                  .Arc("t", "b")
+                                  .Arc("c", "u")
+                                  .Arc("u", "d")
+                                  .Xml("greedy"));
+    ASSERT_EQ(c.Check({"greedy.xml", "--formula", "EF (p2 AND p4)"}), 0) << c.err.str();
+    EXPECT_TRUE(c.Printed("Firing rule: Maximal steps"));
+    ASSERT_EQ(c.report.Runs.size(), 1u);
+    EXPECT_EQ(c.report.Runs[0].Outcome.Settings.FiringRule, std::optional<char>('N'));
+    EXPECT_EQ(c.report.Runs[0].Outcome.Settings.SyncEmulation, std::optional<bool>(true));
+    EXPECT_EQ(c.report.Runs[0].Outcome.Formulas.at(0).Value, FormulaResult::Verdict::True);
+    // Without T.syn beside the net the engine cannot emulate greediness.
+    fs::remove(c.torv() + "/greedy.syn");
+    std::vector<std::string> lines = {"ReadNet", "greedy.pnt", "StateGraph", "Quit"};
+    std::string error;
+    ASSERT_TRUE(WriteCommandFile(c.torv() + "/greedy.in", lines, error));
+    struct Null : ZorikCallbacks {
+    } cb;
+    explorer::RunGuard guard;
+    TZorik z(cb, guard);
+    z.EmulateGreedyBySyncSets();
+    z.SetTimed();
+    RunOutcome o = z.Invoke(c.torv() + "/greedy.in");
+    EXPECT_EQ(o.Log, (std::vector<std::string>{"error: could not read synchro file", "error: could not generate state graph"}));
+  }
+  // Usage and help.
+  {
+    Cli c;
+    EXPECT_EQ(c.Run({"--formula", "EF p1"}), 2);
+    EXPECT_EQ(c.Run({"m.xml", "--firing", "diamonds"}), 2);
+    EXPECT_EQ(c.Run({"m.xml", "--external", "--graph"}), 2);
+    EXPECT_EQ(c.Run({"missing.xml"}), 3);  // a model that was not built is an error
+    std::ostringstream out, err;
+    ASSERT_EQ(model::RunQuvo({"--help"}, c.dir.path(), "", out, err, {CheckCommand()}), 0);
+    EXPECT_NE(out.str().find("quvo check MODEL [options]"), std::string::npos);
+    EXPECT_NE(out.str().find("--read-graph FILE"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace quvo::bridge
