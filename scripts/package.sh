@@ -27,14 +27,18 @@ cd "$scratch/tank"
 fail() { echo "package check: $1"; exit 1; }
 "$root/usr/bin/quvo" --version
 "$root/usr/bin/torvwinr" --version
-"$root/usr/bin/quvo" build tank.xml | grep -q "^Ready" || fail "quvo build of the tutorial model"
+# Outputs are taken whole before they are searched: "grep -q" would end a pipe early (pipefail).
+out="$("$root/usr/bin/quvo" build tank.xml)"
+grep -q "^Ready" <<<"$out" || fail "quvo build of the tutorial model"
 # A basic module alone is checked in its test environment, which needs the installed system modules.
-"$root/usr/bin/quvo" build src/plant/tank.xml | grep -q "^Ready" || fail "system modules not found"
+out="$("$root/usr/bin/quvo" build src/plant/tank.xml)"
+grep -q "^Ready" <<<"$out" || fail "system modules not found"
+out="$("$root/usr/bin/quvo" explore tank.xml --untimed --on-the-fly plant.tank.overflow)"
+grep -q "^Found states: 5" <<<"$out" || fail "quvo explore --untimed"
+# The untimed run removed the arc times of the timed build: build again for the analyzer.
 "$root/usr/bin/quvo" build tank.xml >/dev/null
-"$root/usr/bin/quvo" explore tank.xml --untimed --on-the-fly plant.tank.overflow | grep -q "^Found states: 5" \
-    || fail "quvo explore --untimed"
-(cd torv && "$root/usr/bin/torvwinr" -nowindow <../check.in 2>/dev/null) | grep -q "AG NOT p6... =false" \
-    || fail "torvwinr untimed verdict"
-(cd torv && "$root/usr/bin/torvwinr" -timed -nowindow <../check.in 2>/dev/null) | grep -q "AG NOT p6... =true" \
-    || fail "torvwinr timed verdict"
+out="$(cd torv && "$root/usr/bin/torvwinr" -nowindow <../check.in 2>/dev/null)"
+grep -q "AG NOT p6... =false" <<<"$out" || fail "torvwinr untimed verdict"
+out="$(cd torv && "$root/usr/bin/torvwinr" -timed -nowindow <../check.in 2>/dev/null)"
+grep -q "AG NOT p6... =true" <<<"$out" || fail "torvwinr timed verdict"
 echo "package check: the installed programs run the tutorial model"
