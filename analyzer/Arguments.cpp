@@ -12,6 +12,33 @@ const char* const OptionSummary[13] = {" -black   -colour",  " -notimes -arctime
                                        " -session <sessfile>", " -prefix <prefix>", " -reset   -help",
                                        " <filename>"};
 
+const char* const HelpDetails[] = {
+    "Usage: torvwinr [options] [netfile] < commands > results",
+    "Options (any unique prefix, case-insensitive; defaults from OPTIONS.sna when it exists):",
+    "  -black, -colour          token type: place/transition net (default) or coloured net",
+    "  -notimes, -arctimed      arc time intervals ignored (default) or used (also -timed, -time=yes)",
+    "  -maximal, -single, -reduced  firing mode: arbitrary maximal steps (default), single",
+    "                           spontaneous transitions, maximal steps reduced w.r.t. diamonds",
+    "  -[no]priorities          obey transition priorities (default: no)",
+    "  -[no]greedy              use the greedy marks of transitions (default: no)",
+    "  -[no]sync                use synchronisation sets NAME.syn (default: no)",
+    "  -[no]names               write node names in node lists (default: no)",
+    "  -options [file], -nooptions  read the option file (default OPTIONS.sna) / use the defaults",
+    "  -cmd [file], -nocmd      keystrokes for questions from a command file (default COMMAND.sna)",
+    "  -session file            name of the session report (default NAME.sna or SESSION.sna)",
+    "  -prefix dir              folder prefix of every file name",
+    "  -reset                   all options at their defaults",
+    "  -nowindow                run without the status window (SIGINT acts as Stop)",
+    "  -help                    this text; --version the version",
+    "  netfile                  the net; every file of the run is named after it",
+    "Commands (one a line on standard input; an argument on the next line):",
+    "  ReadNet FILE, WritePNML FILE, PreAnalyse, StateGraph, InitCTL, CheckCTL FORMULA,",
+    "  ProofCTL FORMULA, ComputeSCCs, Liveness, Symmetry, Stubborn, PlaceInvariants,",
+    "  TransitionInvariants, the Release... command of each, Wait, Quit",
+    "Standard output: \"debug: \", \"info: \", \"result: \" and \"error: \" lines. Exit status: 0, 1 when an",
+    "output file could not be written completely, 9 after a fatal condition.",
+    nullptr};
+
 namespace {
 
 enum class Act {
@@ -68,6 +95,10 @@ ArgumentEffects GetOptionsFromArguments(Engine& e, const std::vector<std::string
             if (i == n - 1 && !a.starts_with("-")) {
                 io.SetDefault(a);
                 o.AutoPntFile = true;
+            } else if (a == "--version" || (a.size() > 3 && in(a, "-version", 2))) {
+                fx.version = true;
+            } else {
+                fx.ignored.push_back(a);
             }
             continue;
         }
@@ -78,6 +109,11 @@ ArgumentEffects GetOptionsFromArguments(Engine& e, const std::vector<std::string
                 io.WriteLn();
             }
             io.WriteLn();
+            for (const char* const* line = HelpDetails; *line; ++line) {
+                io.WriteText(*line);
+                io.WriteLn();
+            }
+            fx.help = true;
             break;
         case Act::Black: o.TOKTYP = 'B'; break;
         case Act::Colour: o.TOKTYP = 'C'; break;

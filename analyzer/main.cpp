@@ -11,6 +11,7 @@
 #include "analyzer/Windowless.h"
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
+#include "version/Version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
@@ -18,7 +19,19 @@ int main(int argc, char** argv) {
     torv::Engine engine(terminal, torv::Profile::Standalone);
     bool writeFailed = false;
     try {
-        torv::InitOptions(engine, args);
+        const torv::ArgumentEffects fx = torv::InitOptions(engine, args);
+        if (fx.version) {
+            std::cout << torv::VersionLine("torvwinr") << "\n";
+            return 0;
+        }
+        if (fx.help) return 0;
+        // Ignored as the option syntax asks, but not silently: a mistyped option would otherwise
+        // change nothing without a word.
+        if (!fx.ignored.empty()) {
+            std::string line = "torvwinr: ignored unknown arguments:";
+            for (const std::string& a : fx.ignored) line += " " + a;
+            terminal.write(line + "\n");
+        }
         // Until the status window is built into this program every run is windowless.
         torv::Windowless window(STDIN_FILENO, [&](torv::NotifyInfoType what) { engine.io.Notify(what); });
         torv::Interpreter interpreter(engine, window, std::cout);

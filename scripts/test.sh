@@ -38,3 +38,7 @@ TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/bridge/bridge_tests --gtest_filt
 # Soak run of the analyzer: random command scripts against random nets with SIGINT/SIGTERM at random
 # moments (SOAK_COUNT=1000 for a long run, SOAK_SEED for other scripts).
 build-asan/tests/analyzer/analyzer_soak --count "${SOAK_COUNT:-50}" --seed "${SOAK_SEED:-1}"
+
+# The Debian package: built optimised, unpacked into a scratch root, and the user guide's tutorial
+# model run with the installed programs.
+scripts/package.sh --check

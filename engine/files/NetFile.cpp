@@ -396,8 +396,18 @@ CNDREC* AGGRE(Engine& e, bool place, uint32_t nr, const std::string& name, const
 
 bool AutoREADNET(Engine& e, const std::string& name, uint32_t kind) {
     // A folder opens like a file here but fails on the first read, which would end the program.
+    // "could not read net" alone leaves the user guessing: the reason goes to the terminal.
     std::error_code ec;
-    if (!ReadWrite::FileExists(name) || std::filesystem::is_directory(name, ec)) return false;
+    if (std::filesystem::is_directory(name, ec)) {
+        e.io.WriteText("Net file " + name + " is a folder; no net loaded.");
+        e.io.WriteLn();
+        return false;
+    }
+    if (!ReadWrite::FileExists(name)) {
+        e.io.WriteText("Net file " + name + " not found; no net loaded.");
+        e.io.WriteLn();
+        return false;
+    }
     e.io.SetDefault(name);
     e.opts.AutoPntFile = true;
     READNET(e, kind);
@@ -415,6 +425,8 @@ void READNET(Engine& e, uint32_t kind) {
     try {
         if (!reader.header()) {
             io.WriteText("Wrong file!");
+            io.WriteLn();
+            io.WriteText("Net file " + fileName + " is not a net: its first line must begin with \"P\"; no net loaded.");
             io.WriteLn();
             io.CLOSEIO(true, false);
             return;

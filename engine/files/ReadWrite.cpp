@@ -1,5 +1,7 @@
 #include "engine/files/ReadWrite.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -713,9 +715,18 @@ void ReadWrite::ZAEHLER(bool show) {
     while (i < sizeof ZAHL && ZAHL[i] == '9') ZAHL[i++] = '0';
     if (i < sizeof ZAHL) ++ZAHL[i];
     if (show && term.interactive()) {
-        // Redraw the changed digits, least significant at the right end of the field.
-        std::string s(i + 1, BS);
-        for (size_t k = std::min(i, sizeof ZAHL - 1) + 1; k-- > 0;) s += ZAHL[k];
+        // A few redraws a second are all a person can read; one per state would make the terminal,
+        // not the analysis, the bottleneck. A redraw writes the whole field, least significant digit
+        // at its right end.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCounterDraw_ < std::chrono::milliseconds(250)) return;
+        lastCounterDraw_ = now;
+        std::string s(sizeof ZAHL, BS);
+        bool leading = true;
+        for (size_t k = sizeof ZAHL; k-- > 0;) {
+            if (leading && ZAHL[k] == '0' && k > 0) s += ' ';
+            else { leading = false; s += ZAHL[k]; }
+        }
         WriteText(s);
     }
 }

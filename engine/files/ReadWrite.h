@@ -5,6 +5,7 @@
 // the keystroke buffer of a command file.
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
     std::string PrefixName;
     std::string DEFEXT = "*.pnt", DEFSTR = "Petri net";
     char ZAHL[12];
+    std::chrono::steady_clock::time_point lastCounterDraw_{}; // the counter's last redraw on the terminal
 
     // File names are kept up to the length of a path on this system (longer than the classic 80).
     void SetDefault(const std::string& name) { DEFAULT = name.substr(0, 4095); }

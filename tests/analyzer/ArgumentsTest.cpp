@@ -115,7 +115,12 @@ TEST_F(Arguments, Help) {
     Parsed p({"-h"});
     std::string expected;
     for (const char* l : OptionSummary) expected += std::string(l) + "\n";
-    EXPECT_EQ(p.term.out, expected + "\n");
+    // The summary, then every option with its meaning and the commands; the program then ends.
+    EXPECT_EQ(p.term.out.substr(0, expected.size() + 1), expected + "\n");
+    for (const char* part : {"-nowindow", "-timed", "ReadNet FILE", "CheckCTL FORMULA", "Quit"})
+        EXPECT_NE(p.term.out.find(part), std::string::npos) << part;
+    EXPECT_TRUE(p.fx.help);
+    EXPECT_FALSE(Parsed({"-timed"}).fx.help);
     EXPECT_EQ(std::string(OptionSummary[0]), " -black   -colour");
     EXPECT_EQ(std::string(OptionSummary[12]), " <filename>");
 }

@@ -202,3 +202,36 @@ TEST_F(Faults, FifoAndSessionInUseNeverBlock) {
     }
     EXPECT_EQ(own, 2); // one from the FIFO run, one from this
 }
+
+// The command line: -help shows every option and ends the program before any command is read;
+// --version names the program and its version; an unknown argument is still ignored but said once.
+TEST_F(Faults, CommandLineHelpVersionAndUnknownArguments) {
+    RunOut help = torvwinr("ReadNet\nnosuch.pnt\nQuit\n", "-help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, "");
+    EXPECT_TRUE(Contains(help.err, "-nowindow")) << help.err;
+    EXPECT_TRUE(Contains(help.err, "-arctimed"));
+    EXPECT_TRUE(Contains(help.err, "ProofCTL FORMULA"));
+
+    RunOut version = torvwinr("", "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("torvwinr ", 0), 0u) << version.out;
+
+    RunOut unknown = torvwinr("Quit\n", "-bogus -nosyncro");
+    EXPECT_EQ(unknown.exitCode, 0);
+    EXPECT_EQ(unknown.out, "debug: Quit\ninfo: Quit\n");
+    EXPECT_TRUE(Contains(unknown.err, "torvwinr: ignored unknown arguments: -bogus -nosyncro\n")) << unknown.err;
+}
+
+// "could not read net" stays the protocol line; the reason goes to the terminal channel.
+TEST_F(Faults, ReadNetSaysWhyNoNetWasRead) {
+    torv::test::WriteFile("words.pnt", "this is no net\n");
+    std::filesystem::create_directory("folder.pnt");
+    RunOut r = torvwinr("ReadNet\nnosuch.pnt\nReadNet\nwords.pnt\nReadNet\nfolder.pnt\nQuit\n");
+    EXPECT_EQ(r.out, "debug: ReadNet\ndebug: nosuch.pnt\nerror: could not read net\ndebug: ReadNet\ndebug: words.pnt\n"
+                     "error: could not read net\ndebug: ReadNet\ndebug: folder.pnt\nerror: could not read net\n"
+                     "debug: Quit\ninfo: Quit\n");
+    EXPECT_TRUE(Contains(r.err, "Net file nosuch.pnt not found; no net loaded.")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Wrong file!\nNet file words.pnt is not a net: its first line must begin with \"P\""));
+    EXPECT_TRUE(Contains(r.err, "Net file folder.pnt is a folder; no net loaded."));
+}

@@ -97,6 +97,18 @@ struct Case {
 
 // Formulas of the bundled lists and a few more, timed and untimed, in single and maximal steps.
 // (The features model untimed has no finite graph: its timer refills without bound.)
+// The exit status `quvo check` owes its verdicts: 0 when every formula holds, 1 when one does not,
+// 3 when one could not be checked.
+int ExitFor(const CheckReport& report) {
+  bool anyFalse = false;
+  for (const CheckRun& run : report.Runs)
+    for (const FormulaResult& f : run.Outcome.Formulas) {
+      if (f.Value == FormulaResult::Verdict::NotChecked) return 3;
+      anyFalse |= f.Value == FormulaResult::Verdict::False;
+    }
+  return anyFalse ? 1 : 0;
+}
+
 TEST(CheckAgreement, InProcessMatchesStandaloneAnalyzer) {
   const Case cases[] = {
       {"pickplace", "pickplace.xml", false, "single", {"AG (p1 + p2 + p3 + p4 = 1)", "EF[0,40] p22", "EF p22 AND p7"}},
@@ -115,8 +127,9 @@ TEST(CheckAgreement, InProcessMatchesStandaloneAnalyzer) {
       args.push_back("--formula");
       args.push_back(f);
     }
-    ASSERT_EQ(c.Check(args), 0) << c.err.str() << c.out.str();
+    const int rc = c.Check(args);
     ASSERT_EQ(c.report.Runs.size(), m.formulas.size());
+    EXPECT_EQ(rc, ExitFor(c.report)) << c.err.str() << c.out.str();
     for (std::size_t i = 0; i < m.formulas.size(); ++i) {
       const CheckRun& run = c.report.Runs[i];
       // A time interval cannot be checked untimed: then both give the same failure line.
@@ -138,11 +151,12 @@ TEST(CheckAgreement, ExternalRunGivesTheSameVerdicts) {
   const std::vector<std::string> formulas = {"AG (p1 + p2 + p3 = 1)", "EF[0,10] p3", "AG EF p9"};
   std::vector<std::string> args = {"features.xml", "--firing", "maximal"};
   for (const auto& f : formulas) args.insert(args.end(), {"--formula", f});
-  ASSERT_EQ(c.Check(args), 0) << c.err.str();
+  const int rc = c.Check(args);
+  EXPECT_EQ(rc, ExitFor(c.report)) << c.err.str();
   std::vector<FormulaResult::Verdict> inProcess;
   for (const auto& run : c.report.Runs) inProcess.push_back(run.Outcome.Formulas.at(0).Value);
   args.push_back("--external");
-  ASSERT_EQ(c.Check(args), 0) << c.err.str();
+  EXPECT_EQ(c.Check(args), rc) << c.err.str();
   ASSERT_EQ(c.report.Runs.size(), formulas.size());
   for (std::size_t i = 0; i < formulas.size(); ++i) {
     const std::string verdict = inProcess[i] == FormulaResult::Verdict::True ? "=true" : "=false";
@@ -236,7 +250,7 @@ TEST(CheckEdgeCases, UntimedModelGreedyTimedModelAndUsage) {
     EXPECT_EQ(c.Run({"--formula", "EF p1"}), 2);
     EXPECT_EQ(c.Run({"m.xml", "--firing", "diamonds"}), 2);
     EXPECT_EQ(c.Run({"m.xml", "--external", "--graph"}), 2);
-    EXPECT_EQ(c.Run({"missing.xml"}), 1);
+    EXPECT_EQ(c.Run({"missing.xml"}), 3);  // a model that was not built is an error
     std::ostringstream out, err;
     ASSERT_EQ(model::RunQuvo({"--help"}, c.dir.path(), "", out, err, {CheckCommand()}), 0);
     EXPECT_NE(out.str().find("quvo check MODEL [options]"), std::string::npos);

@@ -70,8 +70,9 @@ std::vector<std::string> Starting(const std::string& text, const std::string& pr
 TEST(ExploreCliTest, DeadlockSearchOnTheFlyAndLimit) {
   Cli c;
   // Timed, depth-first: the search ends at the first state met again; the unexpanded states are listed.
+  // The states it never expanded have no arcs, but they are no deadlocks: they are listed apart.
   ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--deadlock"}), 0);
-  EXPECT_EQ(Starting(c.out.str(), "Deadlocks: ").size(), 1u);
+  EXPECT_EQ(Starting(c.out.str(), "Unexpanded: ").size(), 1u);
   EXPECT_EQ(Starting(c.out.str(), "RG1: ").at(0).find("(incomplete)") != std::string::npos, true);
   // p15 (automatic) holds after the switch; resuming finds the next such state further on.
   ASSERT_EQ(c.Run({"explore", "pickplace.xml", "--on-the-fly", "p15", "--resume", "1"}), 0);
@@ -205,6 +206,56 @@ TEST(ExploreCliTest, MemoryExhaustedEndsTheRunCleanly) {
   EXPECT_EQ(c.Run({"explore", "pickplace.xml", "--nopriorities", "--memory-limit", "64", "--on-the-fly", "p1 AND p2"}), 1);
   EXPECT_TRUE(c.Printed(kMemoryExhausted)) << c.out.str();
   EXPECT_NE(Starting(c.out.str(), "RG1: ").at(0).find("(incomplete)"), std::string::npos);
+}
+
+// The tank model of the user guide: names in predicates and listings, and cut graphs. The numbers
+// follow the files: plant (valve: closed p1, opened p2; tank: empty p3 .. overflow p6), controller
+// (idle p7, filling p8); transitions likewise, controller.stop is t9.
+struct TankCli : Cli {
+  TankCli() {
+    fs::remove_all(dir.path());
+    fs::copy(fs::path(EXPLORER_SOURCE_ROOT) / "examples" / "tank", dir.path(), fs::copy_options::recursive);
+    fs::create_directories(fs::path(dir.path()) / "torv");
+  }
+};
+
+TEST(ExploreCliTest, HierarchicalNamesInPredicatesAndListings) {
+  TankCli c;
+  // Untimed, the tank can overflow: the valve is still open when the tank is full, and spill may fire
+  // before the controller's stop. Depth-first: empty -> half -> full -> overflow is state 5.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--on-the-fly", "plant.tank.overflow"}), 0) << c.err.str();
+  EXPECT_TRUE(c.Printed("Predicate: plant.tank.overflow = p6"));
+  EXPECT_TRUE(c.Printed("Found states: 5"));
+  EXPECT_TRUE(c.Printed("  state 5: plant.valve.opened [p2], plant.tank.overflow [p6], controller.filling [p8]"));
+  // A transition by name holds where it is enabled: stop needs filling and full.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--find", "controller.stop & ~plant.tank.empty"}), 0);
+  EXPECT_TRUE(c.Printed("Predicate: controller.stop & ~plant.tank.empty = t9 & ~p3"));
+  EXPECT_TRUE(c.Printed("Found states: 4"));
+  // Timed, stop fires before spill can (spill waits 1 time unit on a full tank).
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--on-the-fly", "plant.tank.overflow", "--path", "1", "5"}), 0);
+  EXPECT_TRUE(c.Printed("No state found"));
+  EXPECT_TRUE(c.Printed("    -> controller.stop [t9], plant.valve.do_close [t2]"));
+  EXPECT_TRUE(c.Printed("  state 5: plant.valve.closed [p1], plant.tank.full [p5], controller.idle [p7]"));
+  // Unknown names are errors, not "No state found".
+  EXPECT_EQ(c.Run({"explore", "tank.xml", "--find", "plant.tank.nosuch"}), 1);
+  EXPECT_NE(c.err.str().find("invalid predicate \"plant.tank.nosuch\""), std::string::npos);
+}
+
+TEST(ExploreCliTest, CutGraphsListUnexpandedStatesApartFromDeadlocks) {
+  TankCli c;
+  // Breadth-first with a limit of 3: states 1 -> 2 -> 3 in a line; 3 was never expanded.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--limit", "3"}), 0);
+  EXPECT_TRUE(c.Printed("States: 3"));
+  EXPECT_TRUE(c.Printed("Unexpanded: 3"));
+  EXPECT_TRUE(Starting(c.out.str(), "Deadlocks:").empty());
+  // "Find ->|" ends at the overflow (state 5, a real deadlock); state 6 (the stop branch) waits.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--deadlock"}), 0);
+  EXPECT_TRUE(c.Printed("Deadlocks: 5"));
+  EXPECT_TRUE(c.Printed("Unexpanded: 6"));
+  // The whole graph: the overflow is the only deadlock, and nothing is unexpanded.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed"}), 0);
+  EXPECT_TRUE(c.Printed("Deadlocks: 5"));
+  EXPECT_TRUE(Starting(c.out.str(), "Unexpanded:").empty());
 }
 
 }  // namespace

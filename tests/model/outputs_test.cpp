@@ -128,7 +128,7 @@ TEST(Outputs, KilledBuildLeavesTheEarlierFiles) {
     // The next build replaces every file and removes what the killed one left behind.
     EXPECT_EQ(r.BuildInChild(nullptr), 0) << k;
     EXPECT_NE(r.Now()[0], r.old[0]) << k;
-    EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml"})) << k;
+    EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml", "M.names"})) << k;
   }
   // Terminated between two renames: the signal waits until every file is in place.
   Rebuild r;
@@ -141,7 +141,7 @@ TEST(Outputs, KilledBuildLeavesTheEarlierFiles) {
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NE(now[i], r.old[i]) << r.files[i];
   EXPECT_NE(now[0].find(" 3 0   2  , 3 "), std::string::npos) << now[0];  // place 3 of the new model
   EXPECT_EQ(test::Lines(now[4]), std::vector<std::string>{"/ 3"});
-  EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml"}));
+  EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml", "M.names"}));
 }
 
 TEST(Outputs, WriteErrorIsReportedAndNothingIsReplaced) {
@@ -171,7 +171,7 @@ TEST(Outputs, WriteErrorIsReportedAndNothingIsReplaced) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(err, "quvo: I/O error writing file " + r.dir.path() + "/torv/M.pnt: File too large\n");
   EXPECT_EQ(r.Now(), r.old);
-  EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml"}));
+  EXPECT_EQ(Listing(r.dir.path() + "/torv"), (std::set<std::string>{"M.pnt", "M.tmd", "M.syn", "M.xml", "M.names"}));
 }
 
 // An output that exists as a FIFO or a folder is never opened (a FIFO would block the build); the build

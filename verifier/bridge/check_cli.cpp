@@ -1,6 +1,10 @@
 #include "bridge/check_cli.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <mutex>
 #include <ostream>
@@ -10,6 +14,7 @@
 #include "bridge/external.h"
 #include "bridge/readback.h"
 #include "explorer/explorer.h"
+#include "model/namemap.h"
 #include "model/project.h"
 #include "model/text.h"
 
@@ -43,7 +48,15 @@ const char* const kHelp =
     "                                   window: its \"Wait\" lines end at once) for each --formula\n"
     "                                   and prints its output TYPE.out\n"
     "                --path-report FILE \"Save path\" of the last path read back\n"
-    "                Exit status as for build; 1 also when a run could not be made or failed.\n";
+    "                --json FILE        one record per formula: the formula, its verdict, the states\n"
+    "                                   the run computed, its time, the witness or counterexample\n"
+    "                                   path with the names of the states' steps\n"
+    "                Formulas take hierarchical names of places and transitions as in TYPE.names\n"
+    "                (AG NOT plant.tank.overflow); the paths name the steps' transitions. After each\n"
+    "                run one line per formula: \"Verdict TRUE: F\", \"Verdict FALSE: F\" or\n"
+    "                \"Verdict ERROR: F\" with the formula as given.\n"
+    "                Exit status: 0 every formula holds, 1 one does not, 3 an error (a formula that\n"
+    "                could not be checked, a run that failed, a model that was not built), 2 usage.\n";
 
 // Prints the engine's result lines as they come (from the run's worker).
 class CliCallbacks : public ZorikCallbacks {
@@ -54,11 +67,84 @@ class CliCallbacks : public ZorikCallbacks {
     out_ << line << "\n";
     out_.flush();
   }
+  // The run's state counter: the states it computed.
+  void StatesNum(std::uint32_t n) override {
+    if (n > states_) states_ = n;
+  }
+  std::uint32_t TakeStates() { return states_.exchange(0); }
 
  private:
   std::ostream& out_;
   std::mutex mu_;
+  std::atomic<std::uint32_t> states_{0};
 };
+
+// The verdict of one formula, for the verdict lines, the exit status and the JSON record.
+struct Verdict {
+  std::string formula;  // as the user wrote it
+  std::string checked;  // as it went to the engine (names replaced by numbers)
+  const char* value = "ERROR";
+  std::uint32_t states = 0;
+  double seconds = 0;
+  std::vector<std::string> path;  // "s1", step, "s4", step, ...; steps by name
+};
+
+std::string JsonString(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      r += buf;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r + "\"";
+}
+
+// One record per formula, in the order they were checked.
+std::string JsonText(const std::vector<Verdict>& verdicts) {
+  std::string t = "[\n";
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    const Verdict& v = verdicts[i];
+    char secs[32];
+    std::snprintf(secs, sizeof secs, "%.3f", v.seconds);
+    t += "  {\"formula\": " + JsonString(v.formula) + ", \"checked\": " + JsonString(v.checked) +
+         ", \"verdict\": " + JsonString(v.value) + ", \"states\": " + std::to_string(v.states) +
+         ", \"seconds\": " + secs + ", \"path\": [";
+    for (std::size_t k = 0; k < v.path.size(); ++k) t += (k ? ", " : "") + JsonString(v.path[k]);
+    t += "]}" + std::string(i + 1 < verdicts.size() ? "," : "") + "\n";
+  }
+  return t + "]\n";
+}
+
+// The engine runs a formula without its blanks; the user's text is found by that form.
+std::string WithoutBlanks(const std::string& f) {
+  std::string r;
+  for (char c : f)
+    if (c != ' ' && c != '\t') r += c;
+  return r;
+}
+
+// A step "t1,t8" by name: "plant.valve.do_open [t1], controller.start [t8]".
+std::string NamedStep(const std::string& step, const model::NameMap& names) {
+  std::string r, rest = step;
+  while (!rest.empty()) {
+    std::size_t c = rest.find(',');
+    std::string t = rest.substr(0, c);
+    rest = c == std::string::npos ? std::string() : rest.substr(c + 1);
+    std::int64_t n = 0;
+    std::string label = t.size() > 1 && t[0] == 't' && model::ParseInt64(t.substr(1), n) && n > 0
+                            ? names.Label('t', static_cast<std::uint32_t>(n))
+                            : t;
+    r += (r.empty() ? "" : ", ") + label;
+  }
+  return r.empty() ? "time passes" : r;
+}
 
 // The explorer's messages after a graph was read: the post-check's lines and the state box.
 class CliView : public explorer::ExplorerView {
@@ -88,7 +174,7 @@ class CliView : public explorer::ExplorerView {
 struct Request {
   std::string model;
   std::vector<std::string> formulas;
-  std::string allFile, readGraph, pathReport;
+  std::string allFile, readGraph, pathReport, json;
   bool untimed = false, maximal = false, graph = false, external = false;
 };
 
@@ -117,6 +203,8 @@ std::string Parse(const std::vector<std::string>& a, Request& r) {
       r.external = true;
     } else if (o == "--path-report" && has && r.pathReport.empty()) {
       r.pathReport = a[++i];
+    } else if (o == "--json" && has && r.json.empty() && !a[i + 1].empty()) {
+      r.json = a[++i];
     } else {
       return "unknown or incomplete option " + o;
     }
@@ -188,24 +276,52 @@ std::string PathLine(const CheckRun& run) {
   return l;
 }
 
+int FinishCheck(const std::vector<Verdict>& verdicts, int rc, const std::string& json, std::ostream& out,
+                std::ostream& err) {
+  constexpr int kOk = static_cast<int>(model::CliExit::Built);
+  constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
+  constexpr int kError = 3;
+  bool anyFalse = false;
+  // One verdict line per formula with the whole formula as given; the exit status says the same.
+  for (const Verdict& v : verdicts) {
+    out << "Verdict " << v.value << ": " << v.formula << "\n";
+    if (std::string(v.value) == "FALSE") anyFalse = true;
+    if (std::string(v.value) == "ERROR") rc = kError;
+  }
+  if (!json.empty()) {
+    std::ofstream j(json, std::ios::binary | std::ios::trunc);
+    j << JsonText(verdicts);
+    j.close();
+    if (!j) {
+      err << "quvo: cannot write " << json << "\n";
+      rc = kError;
+    }
+  }
+  out.flush();
+  if (rc != kOk) return rc == kFailed ? kError : rc;
+  return anyFalse ? kFailed : kOk;
+}
+
+
 int Check(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
           std::ostream& out, std::ostream& err, CheckReport& report) {
   constexpr int kOk = static_cast<int>(model::CliExit::Built);
   constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
+  constexpr int kError = 3;  // a formula not checked, a run that failed, a model not built
   Request r;
   std::string problem = Parse(args, r);
   if (!problem.empty()) {
     err << "quvo: usage error: " << problem << "\n" << model::QuvoHelp({CheckCommand()});
     return static_cast<int>(model::CliExit::Usage);
   }
-  for (std::string* f : {&r.allFile, &r.readGraph, &r.pathReport})
+  for (std::string* f : {&r.allFile, &r.readGraph, &r.pathReport, &r.json})
     if (!f->empty() && (*f)[0] != '/') *f = startFolder + "/" + *f;
   std::vector<std::string> all;
   if (!r.allFile.empty()) {
     std::string error;
     if (!ReadFormulaList(r.allFile, all, error)) {
       err << "quvo: " << error << "\n";
-      return kFailed;
+      return kError;
     }
   }
 
@@ -216,11 +332,27 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
   model::Project project(ctx);
   const bool built = model::CliLoadAndBuild(project, r.model, err);
   for (const auto& l : mview.Lines()) out << l << "\n";
-  if (!built) return kFailed;
+  if (!built) return kError;
   if (project.PntFile.empty()) {
     err << "quvo: no net file was written (the analyzer folder " << project.AnalyzerFolder() << " does not exist)\n";
-    return kFailed;
+    return kError;
   }
+  // Hierarchical names become numbers (the names of this build's TYPE.names); the user's text is kept
+  // for the verdict lines.
+  std::map<std::string, std::string> asWritten;
+  for (std::vector<std::string>* list : {&r.formulas, &all})
+    for (std::string& f : *list) {
+      std::string numbered, error;
+      if (!project.Names.Substitute(f, numbered, error)) {
+        err << "quvo: formula \"" << f << "\": " << error << "\n";
+        return kError;
+      }
+      if (numbered != f) out << "Formula: " << f << " = " << numbered << "\n";
+      asWritten[WithoutBlanks(numbered)] = f;
+      f = numbered;
+    }
+  std::vector<Verdict> verdicts;
+  auto Finish = [&](const std::vector<Verdict>& v, int code) { return FinishCheck(v, code, r.json, out, err); };
   const std::string folder = project.AnalyzerFolder();
   const std::string type = model::WithoutExtension(std::filesystem::path(project.PntFile).filename().string());
 
@@ -233,7 +365,7 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
     ex.SetModel(project.FlatNet.get(), project.Root.get());
   } catch (const std::exception& e) {
     err << "quvo: " << e.what() << "\n";
-    return kFailed;
+    return kError;
   }
   explorer::TEvolution& gen = *ex.Generator();
   CliCallbacks cb(out);
@@ -295,8 +427,25 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
       rc = kFailed;
       return;
     }
+    const auto started = std::chrono::steady_clock::now();
+    cb.TakeStates();
     zorik.Wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::uint32_t states = cb.TakeStates();
     run.Outcome = outcome;
+    const std::size_t firstVerdict = verdicts.size();
+    for (const FormulaResult& fr : outcome.Formulas) {
+      Verdict v;
+      v.checked = fr.Formula;
+      auto w = asWritten.find(WithoutBlanks(fr.Formula));
+      v.formula = w != asWritten.end() ? w->second : fr.Formula;
+      v.value = fr.Value == FormulaResult::Verdict::True    ? "TRUE"
+                : fr.Value == FormulaResult::Verdict::False ? "FALSE"
+                                                            : "ERROR";
+      v.states = states;
+      v.seconds = seconds;
+      verdicts.push_back(std::move(v));
+    }
     if (outcome.Result != 1) {
       err << "quvo: the engine run ended: " << outcome.Error << "\n";
       run.Failed = true;
@@ -314,6 +463,17 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
         std::vector<std::uint32_t> storeNumbers;
         WalkPath(*gen.RG, rb, run, storeNumbers);
         out << PathLine(run) << "\n";
+        // The same path with the steps by name.
+        std::vector<std::string> named;
+        for (std::size_t i = 0; i < run.PathStates.size(); ++i) {
+          named.push_back("s" + std::to_string(run.PathStates[i]));
+          out << "  s" << run.PathStates[i] << "\n";
+          if (i < run.PathSteps.size()) {
+            named.push_back(NamedStep(run.PathSteps[i], project.Names));
+            out << "    -> " << named.back() << "\n";
+          }
+        }
+        if (verdicts.size() > firstVerdict) verdicts.back().path = named;
         if (!r.pathReport.empty()) {
           ex.CurrentPath = std::make_unique<explorer::SmallListLong>(10);
           ex.CurrentPath->Init();
@@ -354,7 +514,18 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
         } else {
           run.ChildExit = child->Wait();
           std::ifstream tout(folder + "/" + type + ".out", std::ios::binary);
-          for (std::string l; std::getline(tout, l);) out << l << "\n";
+          Verdict v;
+          v.checked = f;
+          auto w = asWritten.find(WithoutBlanks(f));
+          v.formula = w != asWritten.end() ? w->second : f;
+          for (std::string l; std::getline(tout, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out << l << "\n";
+            // The analyzer's result line of the formula ("result: formula ... =true").
+            if (l.rfind("result: formula ", 0) == 0 && l.ends_with("=true")) v.value = "TRUE";
+            if (l.rfind("result: formula ", 0) == 0 && l.ends_with("=false")) v.value = "FALSE";
+          }
+          if (!f.empty()) verdicts.push_back(std::move(v));
           if (run.ChildExit != 0) {
             err << "quvo: the analyzer ended with exit code " << run.ChildExit << "\n";
             run.Failed = true;
@@ -367,8 +538,7 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
       if (run.Failed) rc = kFailed;
       report.Runs.push_back(std::move(run));
     }
-    out.flush();
-    return rc;
+    return Finish(verdicts, rc);
   }
 
   if (r.graph) {
@@ -387,8 +557,7 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
     out << "Check with Zorik\n";
     engineRun(CheckRun::Kind::CheckWithZorik, EngineCommand::CheckWithZorik, "");
   }
-  out.flush();
-  return rc;
+  return Finish(verdicts, rc);
 }
 
 }  // namespace
@@ -407,7 +576,7 @@ int RunCheck(const std::vector<std::string>& args, const std::string& startFolde
   } catch (const std::bad_alloc&) {
     out.flush();
     err << "quvo: Memory exhausted!\n";
-    return static_cast<int>(model::CliExit::NotBuilt);
+    return 3;
   }
 }
 

@@ -1,6 +1,12 @@
 #include "explorer/explore_cli.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -8,6 +14,7 @@
 
 #include "explorer/explorer.h"
 #include "explorer/graphfiles.h"
+#include "model/namemap.h"
 #include "model/project.h"
 
 namespace quvo::explorer {
@@ -47,9 +54,62 @@ const char* const kHelp =
     "                --load-path FILE                      reads a path (report or binary) and prints it;\n"
     "                                                      a regular file of at most 64 MiB\n"
     "                --all-paths FROM TO [--max-paths N] [--below-states N | --below-time N]\n"
-    "                PRED: places p1, transitions t1, qualified names (inst.inst.place), AND & * OR !\n"
-    "                + NOT ~ and parentheses. Exit status as for build; 1 also when a file cannot be\n"
-    "                written or read, a predicate is invalid, or memory ran out.\n";
+    "                PRED: places p1, transitions t1, hierarchical names of places and transitions\n"
+    "                as in TYPE.names (plant.tank.overflow), ports (inst.inst.port), AND & * OR !\n"
+    "                + NOT ~ and parentheses. Found states, deadlocks and paths are followed by their\n"
+    "                marked places and steps by name, numbers in brackets. In a graph that was cut\n"
+    "                (--limit, --deadlock, Ctrl-C) states never expanded are listed as \"Unexpanded:\".\n"
+    "                Ctrl-C stops the generation as STOP does; what was found is printed and written,\n"
+    "                the exit status is 1; a second Ctrl-C ends quvo at once. Exit status as for\n"
+    "                build; 1 also when a file cannot be written or read, a predicate is invalid, or\n"
+    "                memory ran out.\n";
+
+// The marked places of a state by name: "plant.tank.full [p3], controller.idle [p7]=2".
+std::string MarkingText(const TStateInfo& s, const model::NameMap& names) {
+  std::string t;
+  for (std::size_t i = 0; i < s.M.size(); ++i) {
+    if (s.M[i] == 0) continue;
+    t += (t.empty() ? "" : ", ") + names.Label('p', static_cast<std::uint32_t>(i + 1));
+    if (s.M[i] > 1) t += "=" + std::to_string(s.M[i]);
+  }
+  return t.empty() ? "nothing marked" : t;
+}
+
+// The transitions of an arc's step by name; "time passes" for an arc without transitions.
+std::string StepText(const TRGLinkInfo& a, const model::NameMap& names) {
+  std::string t;
+  for (auto n : a.TrList) t += (t.empty() ? "" : ", ") + names.Label('t', n);
+  return t.empty() ? "time passes" : t;
+}
+
+// The states of a listing, each with its marking by name; at most kNamedStates of them.
+constexpr std::size_t kNamedStates = 20;
+void PrintStates(const TStateList& store, const model::NameMap& names, const std::vector<std::uint32_t>& states,
+                 std::ostream& out) {
+  for (std::size_t i = 0; i < states.size() && i < kNamedStates; ++i)
+    if (const TStateInfo* s = store.State(states[i]))
+      out << "  state " << states[i] << ": " << MarkingText(*s, names) << "\n";
+  if (states.size() > kNamedStates) out << "  (" << states.size() - kNamedStates << " more states)\n";
+}
+
+// A path state by state with the steps between them, by name.
+void PrintPath(const TStateList& store, const model::NameMap& names, const SmallListLong& path, std::ostream& out) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const TStateInfo* s = store.State(path[i]);
+    if (!s) return;
+    if (i > 0 && store.State(path[i - 1]) && store.State(path[i - 1])->Links) {
+      const TStateInfo* prev = store.State(path[i - 1]);
+      for (const auto& a : *prev->Links)
+        if (a->Dest == s) {
+          out << "    -> " << StepText(*a, names) << "\n";
+          break;
+        }
+    }
+    out << "  state " << path[i] << ": " << MarkingText(*s, names) << "\n";
+  }
+}
+
+constexpr std::size_t kUnexpandedListed = 100;
 
 // The windowless "main window": messages as lines, the state box printed after each run.
 class CliExplorerView : public ExplorerView {
@@ -70,27 +130,61 @@ class CliExplorerView : public ExplorerView {
   void RunEnded(RunKind, int result) override {
     if (result != 1) failed_ = true;
   }
+  void SetStateNumber(int, std::uint32_t states, std::uint32_t) override { states_ = states; }
+  std::uint32_t States() const { return states_; }
   bool Failed() const { return failed_; }
-  void PrintStateBox() {
+  // The state box after a run. In a graph that was cut (size limit, "Find ->|", Stop) the states without
+  // arcs include states that were never expanded: those are listed as "Unexpanded:", not as deadlocks.
+  // With `names`, the states of the lists follow with their marked places by name.
+  void PrintStateBox(const TStateList* store = nullptr, const model::NameMap* names = nullptr) {
     std::lock_guard<std::mutex> g(mu_);
     if (boxText_.empty()) return;
-    std::string l = boxText_ == "Deadlocks" ? "Deadlocks:" : boxText_ == "Found states:" ? "Found states:" : "States: " + boxText_;
-    if (boxText_ == "Deadlocks" || boxText_ == "Found states:")
+    std::vector<std::uint32_t> listed;
+    if (boxText_ == "Deadlocks") {
+      std::string dead = "Deadlocks:", open = "Unexpanded:";
+      bool anyDead = false;
+      std::size_t opened = 0;
+      for (std::uint32_t n : boxList_) {
+        const TStateInfo* s = store ? store->State(n) : nullptr;
+        if (s && !s->Expanded) {
+          // The frontier of a stopped run can be large: its first states and the count.
+          if (++opened <= kUnexpandedListed) open += " " + std::to_string(n);
+        } else {
+          dead += " " + std::to_string(n);
+          anyDead = true;
+          listed.push_back(n);
+        }
+      }
+      if (opened > kUnexpandedListed) open += " ... (" + std::to_string(opened) + " states)";
+      if (anyDead || opened == 0) out_ << dead << "\n";
+      else out_ << "States: " << (store ? store->Count() : 0) << "\n";
+      if (opened > 0) out_ << open << "\n";
+    } else if (boxText_ == "Found states:") {
+      std::string l = "Found states:";
       for (std::uint32_t n : boxList_) l += " " + std::to_string(n);
-    out_ << l << "\n";
+      out_ << l << "\n";
+      listed = boxList_;
+    } else {
+      out_ << "States: " << boxText_ << "\n";
+    }
+    if (store && names && !names->empty()) PrintStates(*store, *names, listed, out_);
+    out_.flush();
     boxText_.clear();
   }
 
  private:
   void Line(std::string_view m) {
     std::lock_guard<std::mutex> g(mu_);
+    // A line at a time, also into a pipe: whoever reads the output sees each message when it happens.
     out_ << m << "\n";
+    out_.flush();
   }
   std::ostream& out_;
   std::mutex mu_;
   std::string boxText_;
   std::vector<std::uint32_t> boxList_;
   std::atomic<bool> failed_{false};
+  std::atomic<std::uint32_t> states_{0};
 };
 
 bool ParseCount(const std::string& s, std::uint32_t& v) {
@@ -99,6 +193,54 @@ bool ParseCount(const std::string& s, std::uint32_t& v) {
   v = static_cast<std::uint32_t>(x);
   return true;
 }
+
+// Ctrl-C during `quvo explore` acts as the STOP button: the run ends with what it found, which is then
+// printed and written as after a complete run; a second Ctrl-C ends the program at once. While a run
+// goes on and standard error is a terminal, the number of states is shown there twice a second.
+// SIGINT is blocked in this thread (and so in the worker threads it starts) and taken by a watcher.
+class InterruptAsStop {
+ public:
+  InterruptAsStop(Explorer& ex, CliExplorerView& view) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    watcher_ = std::thread([this, &ex, &view, set, terminal] {
+      std::uint32_t shown = 0;
+      int ticks = 0;
+      while (!done_) {
+        timespec wait{0, 100 * 1000 * 1000};
+        if (sigtimedwait(&set, nullptr, &wait) == SIGINT) {
+          if (interrupted_.exchange(true)) std::_Exit(130);
+          ex.Stop();
+        }
+        if (terminal && ++ticks % 5 == 0 && ex.Running() && view.States() != shown) {
+          shown = view.States();
+          std::string line = "\r" + std::to_string(shown) + " states\r";
+          [[maybe_unused]] ssize_t w = write(STDERR_FILENO, line.data(), line.size());
+        }
+      }
+      if (shown != 0) {
+        // Clear the counter line so that it does not stay between later lines of the terminal.
+        [[maybe_unused]] ssize_t w = write(STDERR_FILENO, "\r                    \r", 22);
+      }
+    });
+  }
+  ~InterruptAsStop() {
+    done_ = true;
+    watcher_.join();
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  InterruptAsStop(const InterruptAsStop&) = delete;
+  InterruptAsStop& operator=(const InterruptAsStop&) = delete;
+  bool Interrupted() const { return interrupted_; }
+
+ private:
+  sigset_t old_;
+  std::atomic<bool> done_{false}, interrupted_{false};
+  std::thread watcher_;
+};
 
 struct Request {
   std::string model;
@@ -296,17 +438,23 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
     err << "quvo: " << e.what() << "\n";
     return kFailed;
   }
-  // A predicate that cannot be searched for is an error, not "No state found".
-  for (const std::optional<std::string>* p : {&r.onTheFly, &r.find}) {
-    std::string error;
-    if (*p && !ex.CheckPredicate(**p, error)) {
+  // Hierarchical names of places and transitions (the name map of the build) become their numbers; a
+  // predicate that cannot be searched for is an error, not "No state found".
+  const model::NameMap& names = project.Names;
+  for (std::optional<std::string>* p : {&r.onTheFly, &r.find}) {
+    if (!*p) continue;
+    std::string error, numbered;
+    if (!names.Substitute(**p, numbered, error, true) || !ex.CheckPredicate(numbered, error)) {
       err << "quvo: invalid predicate \"" << **p << "\": " << error << "\n";
       return kFailed;
     }
+    if (numbered != **p) out << "Predicate: " << **p << " = " << numbered << "\n";
+    **p = numbered;
   }
+  InterruptAsStop interrupt(ex, view);
   auto summary = [&]() {
     ex.Wait();
-    view.PrintStateBox();
+    view.PrintStateBox(ex.Store(1), &names);
     if (TStateList* s = ex.Store(1))
       out << "RG1: " << s->Count() << " states, " << s->Arcs.size() << " arcs" << (s->Incomplete ? " (incomplete)" : "")
           << "\n";
@@ -323,10 +471,14 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
     summary();
   }
   int rc = view.Failed() ? kFailed : kOk;
+  if (interrupt.Interrupted()) {
+    out << "Interrupted: the reachability graph is incomplete\n";
+    rc = kFailed;
+  }
   if (r.find) {
     ex.StartSearch(*r.find, SearchCommand::FindInRG);
     ex.Wait();
-    view.PrintStateBox();
+    view.PrintStateBox(ex.Store(1), &names);
     if (TStateList* s = ex.Store(1); s && s->Incomplete)
       out << "The reachability graph is incomplete: states it does not hold were not searched\n";
   }
@@ -335,7 +487,10 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
   if (!r.aisee.empty() && !ex.SaveAiSee(r.aisee)) rc = kFailed;
   if (r.path) {
     ex.MakePath(r.from, r.to, r.via);
-    if (Filled(ex.CurrentPath.get())) out << "Path: " << ex.CurrentPath->Line() << "\n";
+    if (Filled(ex.CurrentPath.get())) {
+      out << "Path: " << ex.CurrentPath->Line() << "\n";
+      if (TStateList* s = ex.Store(1); s && !names.empty()) PrintPath(*s, names, *ex.CurrentPath, out);
+    }
     if (!r.pathReport.empty()) {
       std::vector<std::uint32_t> rows;
       const auto& chk = project.Opt.PlChkInfo;

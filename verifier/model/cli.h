@@ -57,10 +57,13 @@ class CliModelView : public ModelView {
   void Status(std::string_view m) override;
   void ShowErrors(const EList& errors, const EList& warnings) override;
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The folders of the search path, named under a "File with model not found" error.
+  void SetSearchedFolders(std::string folders) { searched_ = std::move(folders); }
 
  private:
   std::ostream& out_;
   std::vector<std::string> lines_;
+  std::string searched_;
 };
 
 // Load and Build of `model` as `quvo build` does them (the project's context must have `view` as its

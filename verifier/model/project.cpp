@@ -1,6 +1,8 @@
 #include "model/project.h"
 
+#include "model/namemap.h"
 #include "model/outfiles.h"
+#include "model/xmlread.h"
 #include "model/translate.h"
 
 namespace quvo::model {
@@ -25,6 +27,16 @@ std::string Project::AnalyzerFolder() const { return ctx.AppFolder + FolderOf(ct
 
 void Project::LoadSteps(const std::string& file) {
   ctx.ForgetDocuments();
+  // Every module file describes a module type in an FBType element; a document without one (another
+  // XML file given by mistake) would otherwise build as an empty model.
+  {
+    XmlDoc doc = ctx.Document(file, false);
+    if (!FindDepthFirstNamed(*doc, "FBType")) {
+      pugi::xml_node root = doc->document_element();
+      throw ModelException(file + " is not a module file: its root element <" + std::string(root ? root.name() : "") +
+                           "> holds no FBType element");
+    }
+  }
   Root = TBlock::Create(ctx, file, 5, nullptr);
   if (!ctx.ModelErrors.empty()) {
     // The network was read only up to the error: building it would silently leave instances out.
@@ -65,9 +77,10 @@ void Project::Load(const std::string& file) {
   ctx.ModelWarnings.clear();
   ctx.View().ClearStatus();
   Discard();
-  PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+  PntFile = TmdFile = SynFile = XmlFile = GpnFile = NamesFile = "";
   ModelFile = file;
   RequestedVars.clear();
+  UnmatchedVars.clear();
   Formulas.clear();
   try {
     LoadSteps(file);
@@ -103,7 +116,10 @@ void Project::Build() {
     return;
   }
   FlatNet.reset();
-  PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+  PntFile = TmdFile = SynFile = XmlFile = GpnFile = NamesFile = "";
+  UnmatchedVars.clear();
+  Names = NameMap();
+  NameWarnings.clear();
   ctx.SystemModule = nullptr;
   ctx.DefaultCondSource = nullptr;
   ctx.DefaultEventSource = nullptr;
@@ -159,6 +175,8 @@ void Project::Build() {
     FlatNet = std::make_unique<TNCES>(ctx);
     Root->CopyPlaces(*FlatNet);
     Root->CopyTransitions(*FlatNet);
+    NameWarnings.clear();
+    Names = BuildNameMap(*Root, NameWarnings);
   } catch (...) {
     // Whatever the error left half-built is discarded; the model is loaded again, unbuilt.
     Discard();
@@ -191,7 +209,7 @@ void Project::Build() {
     try {
       out.Commit();
     } catch (...) {
-      PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+      PntFile = TmdFile = SynFile = XmlFile = GpnFile = NamesFile = "";
       throw;
     }
     if (analyzerFiles) {
@@ -211,13 +229,14 @@ void Project::Build() {
         out.Stage(GpnFile, LinesText(gpn));
       } else {
         varsMissing = true;
+        UnmatchedVars = lines;
       }
     }
   } catch (...) {
     // A file that could not be written discarded the whole set. Any other error (a variable list line
     // that is no number) comes after the analyzer files, which stand as they would have without it.
     if (out.empty()) {
-      PntFile = TmdFile = SynFile = XmlFile = GpnFile = "";
+      PntFile = TmdFile = SynFile = XmlFile = GpnFile = NamesFile = "";
     } else {
       GpnFile = "";
       commit();
@@ -244,8 +263,10 @@ void Project::StageAnalyzerFiles(OutputFiles& out) {
     }
     XmlFile = folder + Root->TypeN + ".xml";
     out.Stage(XmlFile, FlatXmlText(*FlatNet));
+    NamesFile = NameMapFileOf(PntFile);
+    out.Stage(NamesFile, Names.Text());
   } catch (...) {
-    PntFile = TmdFile = SynFile = XmlFile = "";
+    PntFile = TmdFile = SynFile = XmlFile = NamesFile = "";
     throw;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "model/block.h"
 #include "model/context.h"
+#include "model/namemap.h"
 #include "model/nces.h"
 #include "model/timoptions.h"
 
@@ -33,7 +34,11 @@ class Project {
   // AppFolder followed by the folder part of the option "Location".
   std::string AnalyzerFolder() const;
   // The analyzer files written by the last Build ("" when none was written).
-  std::string PntFile, TmdFile, SynFile, XmlFile, GpnFile;
+  std::string PntFile, TmdFile, SynFile, XmlFile, GpnFile, NamesFile;
+  // Hierarchical names of the built model's places and transitions (written as TYPE.names beside the
+  // analyzer files) and what in them a formula could confuse.
+  NameMap Names;
+  std::vector<std::string> NameWarnings;
 
   ModelContext& ctx;
   TimOptions Opt;
@@ -42,6 +47,8 @@ class Project {
   std::string ModelFile;
   std::vector<std::string> RequestedVars;  // lines of the ".var" loaded with the model
   std::vector<std::string> Formulas;       // lines of the ".fla" loaded with the model
+  // Lines of the ".var" that named no element of the model at the last Build (no ".gpn" was written).
+  std::vector<std::string> UnmatchedVars;
 
  private:
   void LoadSteps(const std::string& file);

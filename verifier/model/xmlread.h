@@ -14,7 +14,7 @@ using XmlDoc = std::shared_ptr<const pugi::xml_document>;
 // Loads a document keeping the nodes that document-type detection looks at (declaration, doctype,
 // processing instructions). A file that is not well-formed XML raises ModelException:
 // "Error in XML file:" + file name when `netMessage` (a basic module's net read by file name),
-// otherwise the XML reader's own message with the file and offset.
+// otherwise the XML reader's own message with the file; both name the line and column.
 XmlDoc LoadXml(const std::string& file, bool netMessage);
 XmlDoc ParseXmlText(const char* data, std::size_t size, const std::string& nameForMessages, bool netMessage);
 

@@ -1,6 +1,7 @@
 // quvo: the desktop program's windowless entry (`quvo build MODEL`, `quvo explore MODEL`, `quvo check MODEL`,
 // `quvo --help`).
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -10,22 +11,41 @@
 #include "engine/pnml/Pnml.h"
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
+#include "version/Version.h"
 
 namespace {
-// The sysmod folder installed with the program: beside the executable, one level up, or the source tree's.
+// The system modules shipped with the program, found from where the executable is: an installed quvo
+// (PREFIX/bin/quvo) has them in PREFIX/share/quvo/sysmod; one in a build folder finds the source
+// tree's sysmod/ the same way, through the marker file the build writes beside it. No folder of the
+// machine that built it is compiled in.
 std::string InstalledSysmod(const char* argv0) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (ec) exe = fs::path(argv0);
-  for (const fs::path& p : {exe.parent_path() / "sysmod", exe.parent_path().parent_path() / "share/quvo/sysmod"})
+  if (ec) exe = fs::absolute(fs::path(argv0), ec);
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& p : {bin / "sysmod", bin.parent_path() / "share/quvo/sysmod"})
     if (fs::is_directory(p, ec)) return p.string();
-  return QUVO_SOURCE_SYSMOD;
+  // A build tree inside the source tree (build-asan/verifier/quvo/quvo): the source tree's sysmod/ a
+  // few folders up; a build tree elsewhere: the folder the build wrote into quvo-source-sysmod.
+  fs::path up = bin;
+  for (int i = 0; i < 4 && up.has_parent_path() && up != up.parent_path(); ++i) {
+    up = up.parent_path();
+    if (fs::is_regular_file(up / "sysmod" / "serv_ve.xml", ec)) return (up / "sysmod").string();
+  }
+  std::ifstream marker(bin / "quvo-source-sysmod");
+  std::string folder;
+  if (marker && std::getline(marker, folder) && fs::is_directory(folder, ec)) return folder;
+  return (bin.parent_path() / "share/quvo/sysmod").string();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << torv::VersionLine("quvo") << "\n";
+    return 0;
+  }
   std::error_code ec;
   std::string start = std::filesystem::current_path(ec).string();
   if (ec) {

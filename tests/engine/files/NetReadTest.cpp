@@ -271,7 +271,7 @@ TEST_F(NetRead, RejectedFilesLeaveNoNet) {
         std::string message;
     };
     const Broken cases[] = {
-        {"broken_header.pnt", "Wrong file!"},
+        {"broken_header.pnt", "Wrong file!\nNet file FILE is not a net: its first line must begin with \"P\"; no net loaded."},
         {"broken_node_number.pnt", ", line 3: node number 100001 is above 100000; no net loaded."},
         {"broken_marking_overflow.pnt", ", line 2: number beyond 4294967295; no net loaded."},
         {"broken_no_marking.pnt", ", line 3: place 3 has no initial marking; no net loaded."},
@@ -284,7 +284,8 @@ TEST_F(NetRead, RejectedFilesLeaveNoNet) {
         shown().clear();
         const std::string file = Fixture(c.file);
         EXPECT_FALSE(AutoREADNET(e(), file, 9));
-        const std::string expected = c.message[0] == ',' ? "Net file " + file + c.message : c.message;
+        std::string expected = c.message[0] == ',' ? "Net file " + file + c.message : c.message;
+        if (const size_t at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, file);
         EXPECT_EQ(shown(), "\n" + expected + "\n");
         EXPECT_FALSE(e().TORVSTATE.hasNet);
         EXPECT_EQ(e().PN.NUMPL, 0u);
@@ -301,6 +302,9 @@ TEST_F(NetRead, FilesThatCannotBeRead) {
     EXPECT_TRUE(e().TORVSTATE.hasNet) << "nothing was read, so the loaded net stays";
     EXPECT_FALSE(AutoREADNET(e(), Write("empty.pnt", ""), 9));
     EXPECT_EQ(Count(shown(), "Wrong file!"), 1u);
+    // The reason of each refusal is shown.
+    EXPECT_EQ(Count(shown(), "Net file " + Path("missing.pnt") + " not found; no net loaded."), 1u);
+    EXPECT_EQ(Count(shown(), "Net file " + dir_ + " is a folder; no net loaded."), 1u);
 }
 
 TEST_F(NetRead, ReadnetAsksForTheNameWhenNotMarked) {
