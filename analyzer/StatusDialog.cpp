@@ -48,14 +48,15 @@ StatusDialog::StatusDialog(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(torvIcon(int(24 * uy)));
     at(icon, 8, 8, 24, 24);
-    auto* name = new QLabel("TORV - analyzer of Net Condition/Event Systems", this);
+    auto* name = new QLabel("TORV net analyzer, version 1.0", this);
     at(name, 40, 8, 212, 10);
-    auto* version = new QLabel("Version 1.0, batch analyzer of nets and timed CTL formulae", this);
-    at(version, 40, 20, 212, 10);
+    auto* origin = new QLabel("Net Condition/Event Systems, timed CTL", this);
+    at(origin, 40, 20, 212, 10);
 
     status_ = new QLabel(this);
     status_->setObjectName("status");
-    at(status_, 8, 48, 80, 8);
+    // Up to the counter's label: texts such as "generating stategraph" fit in any font.
+    at(status_, 8, 48, 140, 8);
     counterLabel_ = new QLabel(this);
     counterLabel_->setObjectName("counterLabel");
     counterLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -104,7 +105,9 @@ void StatusDialog::SetWindowCaption(const QString& text) {
 void StatusDialog::SetStopEnabled(bool on) { stop_->setEnabled(on); }
 
 void StatusDialog::Stop() {
-    if (exited_) return;
+    // Between commands there is nothing to stop; an accelerator then does nothing either, so that a
+    // stray Enter cannot stop the next command before it starts.
+    if (exited_ || !stop_->isEnabled()) return;
     emit stopCommand();
     stop_->setEnabled(false);
 }

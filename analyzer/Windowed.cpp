@@ -183,3 +183,9 @@ int RunWithWindow(Engine& e, Terminal& terminal, int argc, char** argv) {
 }
 
 } // namespace torv
+
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop session bus library that Qt's X11 platform loads keeps one buffer until the process
+// ends; the leak checker of sanitizer builds is told so, and nothing else is hidden from it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

@@ -123,6 +123,8 @@ TEST_P(StopAndExit, ActAsInterruptAndTerminate) {
     }
     ASSERT_TRUE(outputEndsWith("info: Stop\n"));
     EXPECT_FALSE(dialog().stopButton()->isEnabled());
+    // Between commands Stop does nothing, by button or by accelerator.
+    dialog().Stop();
     send("# after\n");
     ASSERT_TRUE(outputEndsWith("debug: # after\n"));
     if (w.exitHow == How::Button) {
@@ -224,6 +226,29 @@ TEST(DisplayTest, OnlyARealDisplayGivesAWindow) {
         EXPECT_EQ(DisplayAvailable(), c.window) << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-");
     }
     for (const auto& [name, v] : kept) set(name, v ? v->c_str() : nullptr);
+}
+
+} // namespace
+} // namespace torv
+
+namespace torv {
+namespace {
+
+// Pictures of the window during and after a stopped generation, for a look by eye
+// (TORV_SCREENSHOTS names the folder; skipped without).
+TEST_F(Windowed, Pictured) {
+    const char* dir = std::getenv("TORV_SCREENSHOTS");
+    if (!dir) GTEST_SKIP() << "TORV_SCREENSHOTS not set";
+    writeFile("cycles.pnt", LargeNet());
+    start();
+    send("ReadNet\ncycles.pnt\nPreAnalyse\nStateGraph\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().counter()->text().toInt() > 20000; }, 60000));
+    EXPECT_TRUE(dialog().grab().save(QString("%1/status-running.png").arg(dir)));
+    QTest::mouseClick(dialog().stopButton(), Qt::LeftButton);
+    send("ReadNet\nmissing.pnt\n");
+    ASSERT_TRUE(outputEndsWith("error: could not read net\n"));
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog().grab().save(QString("%1/status-stopped.png").arg(dir)));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "explorer/explorer.h"
 #include "helpers.h"
 #include "ui/formoptions.h"
@@ -435,6 +437,26 @@ TEST(FormOptions, SaveWithoutABuiltModelProposesListVarAndRefuses) {
   EXPECT_EQ(askedName, "list.var");
   EXPECT_EQ(messages, QStringList({"The model is not built or not loaded!"}));
   EXPECT_FALSE(b.dir.Exists("list.var"));
+}
+
+
+// Pictures of the six pages for a look by eye (QUVO_SCREENSHOTS names the folder; skipped without).
+TEST(FormOptions, PagesPictured) {
+  const char* dir = std::getenv("QUVO_SCREENSHOTS");
+  if (!dir) GTEST_SKIP() << "QUVO_SCREENSHOTS not set";
+  Built b;
+  ASSERT_TRUE(b.built);
+  for (const char* d : {"src/controls/m.xml", "src/plant/m.xml", "src/library/m.xml"}) b.dir.Write(d, "");
+  model::InitSearchPath(b.ctx, b.project.Opt);
+  TFormOptions f(b.project);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  auto* pages = Find<QTabWidget>(f, "pages");
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    QTest::qWait(100);
+    EXPECT_TRUE(f.grab().save(QString("%1/options-%2.png").arg(dir).arg(i + 1)));
+  }
 }
 
 }  // namespace

@@ -88,3 +88,9 @@ bool TApplication::notify(QObject* receiver, QEvent* e) {
 }
 
 }  // namespace quvo::ui
+
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop session bus library that Qt's X11 platform loads keeps one buffer until the process
+// ends; the leak checker of sanitizer builds is told so, and nothing else is hidden from it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
