@@ -415,6 +415,13 @@ void TFormOptions::FillLists() {
 
 void TFormOptions::TakeMarks() {
   const model::TimOptions& o = project_.Opt;
+  // The model changed while the dialog was open: its lists are shown afresh.
+  if (static_cast<std::size_t>(c_->VList->count()) != o.PlList.size() ||
+      static_cast<std::size_t>(c_->TrList->count()) != o.TrList.size() ||
+      static_cast<std::size_t>(c_->FolderList->count()) != o.FoldersList.size()) {
+    FillLists();
+    return;
+  }
   filling_ = true;
   SetMarks(c_->VList, o.PlChkInfo);
   SetMarks(c_->TrList, o.TrChkInfo);
