@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 
 namespace torv {
 
@@ -92,17 +93,34 @@ StatusDialog::StatusDialog(QWidget* parent) : QDialog(parent) {
     SetStopEnabled(false);
 }
 
-void StatusDialog::SetStatus(const QString& text) { status_->setText(text); }
-void StatusDialog::SetCounterLabel(const QString& text) { counterLabel_->setText(text); }
-void StatusDialog::SetCounter(uint32_t n) { counter_->setText(n == 0 ? QString() : QString::number(n)); }
+// The command loop's thread reaches these only through queued calls.
+#define ON_WINDOW_THREAD() Q_ASSERT_X(QThread::currentThread() == thread(), "StatusDialog", "called off the window thread")
+
+void StatusDialog::SetStatus(const QString& text) {
+    ON_WINDOW_THREAD();
+    status_->setText(text);
+}
+void StatusDialog::SetCounterLabel(const QString& text) {
+    ON_WINDOW_THREAD();
+    counterLabel_->setText(text);
+}
+void StatusDialog::SetCounter(uint32_t n) {
+    ON_WINDOW_THREAD();
+    counter_->setText(n == 0 ? QString() : QString::number(n));
+}
 void StatusDialog::AddResult(const QString& text) {
+    ON_WINDOW_THREAD();
     results_->addItem(text);
     results_->scrollToBottom();
 }
 void StatusDialog::SetWindowCaption(const QString& text) {
+    ON_WINDOW_THREAD();
     setWindowTitle(text.isEmpty() ? QString("TORV") : QString("TORV - %1").arg(text));
 }
-void StatusDialog::SetStopEnabled(bool on) { stop_->setEnabled(on); }
+void StatusDialog::SetStopEnabled(bool on) {
+    ON_WINDOW_THREAD();
+    stop_->setEnabled(on);
+}
 
 void StatusDialog::Stop() {
     // Between commands there is nothing to stop; an accelerator then does nothing either, so that a
