@@ -9,6 +9,9 @@
 #include "analyzer/Arguments.h"
 #include "analyzer/Interpreter.h"
 #include "analyzer/Windowless.h"
+#ifdef TORV_WINDOW
+#include "analyzer/Windowed.h"
+#endif
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
 #include "version/Version.h"
@@ -32,7 +35,9 @@ int main(int argc, char** argv) {
             for (const std::string& a : fx.ignored) line += " " + a;
             terminal.write(line + "\n");
         }
-        // Until the status window is built into this program every run is windowless.
+#ifdef TORV_WINDOW
+        if (!fx.noWindow && torv::DisplayAvailable()) return torv::RunWithWindow(engine, terminal, argc, argv);
+#endif
         torv::Windowless window(STDIN_FILENO, [&](torv::NotifyInfoType what) { engine.io.Notify(what); });
         torv::Interpreter interpreter(engine, window, std::cout);
         interpreter.Start();

@@ -1,6 +1,7 @@
 #include "model/timoptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -73,8 +74,10 @@ void TimOptions::ComposeSearchPath(ModelContext& ctx) {
 
 static void MarkIOs(const TBlock& b, bool event, std::vector<bool>& marks) {
   if (!b.Built) return;
-  for (int k : event ? std::initializer_list<int>{kind::InstEventIn, kind::InstEventOut}
-                     : std::initializer_list<int>{kind::InstCondIn, kind::InstCondOut})
+  // The kinds are held by value: a braced list chosen by ?: would not outlive the condition.
+  const std::array<int, 2> kinds = event ? std::array<int, 2>{kind::InstEventIn, kind::InstEventOut}
+                                         : std::array<int, 2>{kind::InstCondIn, kind::InstCondOut};
+  for (int k : kinds)
     for (TInputOutput* io : b.IOs(k))
       for (std::uint32_t n : io->Origins)
         if (n >= 1 && n <= marks.size()) marks[n - 1] = true;
