@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 
 #include "explorer/view.h"
 #include "ui/checkpage.h"
+#include "ui/enginerelay.h"
 #include "ui/formoptions.h"
 #include "ui/viewslots.h"
 
