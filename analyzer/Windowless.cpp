@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torv {
@@ -26,6 +27,8 @@ void install(int sig, void (*handler)(int)) {
 
 Windowless::Windowless(int inputFd, std::function<void(NotifyInfoType)> notify)
     : fd_(inputFd), notify_(std::move(notify)) {
+    struct stat st {};
+    inputIsFile_ = fstat(inputFd, &st) == 0 && S_ISREG(st.st_mode);
     handledInts_ = static_cast<unsigned>(interrupts);
     handledTerms_ = static_cast<unsigned>(terminations);
     install(SIGINT, onInterrupt);

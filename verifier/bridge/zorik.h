@@ -100,6 +100,8 @@ class TZorik {
 
   // An Invoke is running.
   bool Active() const { return active_.load(); }
+  // Some run of the program (this wrapper's or the native explorer's) holds the guard.
+  bool Busy() const { return guard_.Busy(); }
   // "STOP" and "Next step": the engine stops computing at its next stop check, and "Wait" ends.
   void Interrupt();
 
