@@ -3,6 +3,7 @@
 // their lists, the mirrored options, the formula list and the busy refusals.
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   }
   // No command, or only a model file: the main window.
   std::vector<quvo::model::QuvoCommand> extra{quvo::explorer::ExploreCommand()};
-  bool windowed = args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-' && args[0] != "build");
+  bool windowed = args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-' &&
+                                    args[0] != "build" && args[0] != "check");
   for (const auto& c : extra)
     if (!args.empty() && args[0] == c.name) windowed = false;
   if (windowed) {

@@ -109,6 +109,7 @@ TTavrixFace::TTavrixFace(const std::string& startFolder, const std::string& inst
   explorer_ = std::make_unique<explorer::Explorer>(&relay_);
   engineRelay_ = std::make_unique<EngineRelay>(*this);
   zorik_ = std::make_unique<bridge::TZorik>(*engineRelay_, guard_);
+  explorer_->SetRunGuard(&guard_);
 
   // The forms in the order of the program's start: the tree window (top left), the options dialog,
   // this window, the state window (below the tree window).
