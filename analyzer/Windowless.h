@@ -38,6 +38,13 @@ public:
     std::string caption;
     static constexpr size_t MaxLine = 1000;
 
+protected:
+    // With a window: a descriptor whose readability wakes a wait for input (the window's requests),
+    // and the end of input (or a read error) leaves the run idle instead of ending it.
+    int wakeFd_ = -1;
+    bool exitAtEndOfInput_ = true;
+    bool inputEnded() const { return stopReading_; }
+
 private:
     bool fill(); // reads more input; false at end of input or error
     int fd_;
