@@ -431,7 +431,12 @@ void TTavrixFace::ConnectCommands() {
   connect(c->PathsView, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { PathRowChosen(CheckPage->PathsView->indexOfTopLevelItem(item)); });
 
-  connect(&relay_, &TExplorerRelay::stateNumber, this, &TTavrixFace::SetStateNumber);
+  connect(&relay_, &TExplorerRelay::stateNumber, this, [this](int store) {
+    RequireGuiThread(this, "stateNumber");
+    quint32 states = 0, arcs = 0;
+    relay_.TakeStateNumber(store, states, arcs);
+    SetStateNumber(store, states, arcs);
+  });
   connect(&relay_, &TExplorerRelay::status, this, &TTavrixFace::OnStatus);
   connect(&relay_, &TExplorerRelay::progress, this, &TTavrixFace::OnProgress);
   connect(&relay_, &TExplorerRelay::checkLabel, this, &TTavrixFace::OnCheckLabel);
@@ -461,7 +466,7 @@ void TTavrixFace::StatusMsg(const QString& text) {
 }
 
 void TTavrixFace::OnStatus(const QString& message) { StatusMsg(message); }
-void TTavrixFace::OnProgress(const QString& message) { StatusMsg(message); }
+void TTavrixFace::OnProgress() { StatusMsg(relay_.TakeProgress()); }
 
 void TTavrixFace::OnCheckLabel(const QString& message) {
   RequireGuiThread(this, "CheckLabel");
