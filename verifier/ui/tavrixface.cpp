@@ -344,7 +344,7 @@ void TTavrixFace::BuildPages() {
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
   // Tall enough below for the three tabs on the left side.
-  Splitter1->setSizes({500, 280});
+  InfoPage->setMinimumHeight(230);
 
   auto* central = new QWidget(this);
   auto* v = new QVBoxLayout(central);
