@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -213,6 +214,19 @@ TEST_F(WindowTest, OpenBuildGenerateAndFindPathOnAChain) {
   QTreeWidgetItem* row = face->CheckPage->PathsView->topLevelItem(0);
   EXPECT_EQ(Row(row), (std::vector<std::string>{"1", "3", "0", "{1,2,3}"}));
   EXPECT_EQ(face->StatusText->text(), "Assigned to view path no.0");
+  // Clicking the row shows that path as a time diagram.
+  face->TimeDiagram->Clear();
+  QTest::mouseClick(face->CheckPage->PathsView->viewport(), Qt::LeftButton, {},
+                    face->CheckPage->PathsView->visualItemRect(row).center());
+  EXPECT_TRUE(face->TimeDiagram->Shown());
+  EXPECT_EQ(face->TimeDiagram->Path(), (std::vector<std::uint32_t>{1, 2, 3}));
+
+  // The space bar in the dropped-down list of "Include intermediate states" deletes the chosen entry.
+  face->PassVia->showPopup();
+  face->PassVia->view()->setCurrentIndex(face->PassVia->model()->index(0, 0));
+  QTest::keyClick(face->PassVia->view(), Qt::Key_Space);
+  face->PassVia->hidePopup();
+  EXPECT_TRUE(face->Intermediate().empty());
 
   // "1": the state window lists the steps of state 2 of store 1.
   face->StateList->setEditText("2");
