@@ -48,9 +48,9 @@ TCheckPage::TCheckPage(QWidget* parent) : QWidget(parent) {
 
   PredicateGroup = new QGroupBox("Checker of predicates", this);
   PredicateGroup->setObjectName("PredicateGroup");
-  btCheckOnTheFly = Button(PredicateGroup, "btCheckOnTheFly", "Check on the &fly");
+  btCheckOnTheFly = Button(PredicateGroup, "btCheckOnTheFly", "Check on the fl&y");
   btResume = Button(PredicateGroup, "btResume", "->", "Resume model checking from the stop point");
-  btGenerateRG = Button(PredicateGroup, "btGenerateRG", "&Generate RG");
+  btGenerateRG = Button(PredicateGroup, "btGenerateRG", "G&enerate RG");
   btSaveRG = Button(PredicateGroup, "btSaveRG", "Save reachability graph");
   btFindDeadlock = Button(PredicateGroup, "btFindDeadlock", "Find ->|");
   RGSizeLimit = new QLineEdit(PredicateGroup);
@@ -84,10 +84,10 @@ TCheckPage::TCheckPage(QWidget* parent) : QWidget(parent) {
   CTLGroup = new QGroupBox("Checker of CTL formulae", this);
   CTLGroup->setObjectName("CTLGroup");
   btCheckZorik = Button(CTLGroup, "btCheckZorik", "Check with &Zorik");
-  btCheckAll = Button(CTLGroup, "btCheckAll", "Check &all");
+  btCheckAll = Button(CTLGroup, "btCheckAll", "Check a&ll");
   btGenerateRead = Button(CTLGroup, "btGenerateRead", "Generate graph and read it ->", "Generate RG and save it to a file");
   btReadRG = Button(CTLGroup, "btReadRG", "Read reachability graph ->", "Open reachability graph");
-  cbTimed = new QCheckBox("&Timed", CTLGroup);
+  cbTimed = new QCheckBox("T&imed", CTLGroup);
   cbTimed->setObjectName("cbTimed");
   cbTimed->setChecked(true);
   EngineRuleGroup = new QGroupBox("Firing rule", CTLGroup);
@@ -110,7 +110,7 @@ TCheckPage::TCheckPage(QWidget* parent) : QWidget(parent) {
 
   btResetRG = Button(this, "btResetRG", "Reset RG");
   btTulip = Button(this, "btTulip", "RG->tlp");
-  btPaths = Button(this, "btPaths", "&paths");
+  btPaths = Button(this, "btPaths", "pat&hs");
   MaxPaths = new QLineEdit(this);
   MaxPaths->setObjectName("MaxPaths");
   LimitKind = new QComboBox(this);

@@ -249,7 +249,7 @@ void TTavrixFace::BuildToolBar() {
   for (QWidget* w : std::initializer_list<QWidget*>{btModel, btBuild, btCreateRG, btStopGeneration, ShowRGbox})
     row1->addWidget(w);
   row1->addSpacing(12);
-  auto* fromLabel = new QLabel("  &From", MenuPanel);
+  auto* fromLabel = new QLabel("  F&rom", MenuPanel);
   fromLabel->setBuddy(Edit1);
   row1->addWidget(fromLabel);
   row1->addWidget(Edit1);
