@@ -12,6 +12,9 @@
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
 #include "version/Version.h"
+#ifdef QUVO_WITH_WINDOW
+#include "ui/quvoapp.h"
+#endif
 
 namespace {
 // The system modules shipped with the program, found from where the executable is: an installed quvo
@@ -52,6 +55,25 @@ int main(int argc, char** argv) {
     std::cerr << "quvo: cannot determine the current folder\n";
     return 1;
   }
+  // No command, or only a model file: the main window.
+  std::vector<quvo::model::QuvoCommand> extra{quvo::explorer::ExploreCommand(), quvo::bridge::CheckCommand()};
+  bool windowed = args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-' &&
+                                    args[0] != "build" && args[0] != "check");
+  for (const auto& c : extra)
+    if (!args.empty() && args[0] == c.name) windowed = false;
+  if (windowed) {
+#ifdef QUVO_WITH_WINDOW
+    if (!quvo::ui::DisplayAvailable()) {
+      std::cerr << "quvo: no display available for the main window (use quvo build, explore or check)\n";
+      return 2;
+    }
+    std::string model = args.empty() ? std::string() : std::filesystem::absolute(args[0], ec).string();
+    return quvo::ui::RunQuvoWindow(argc, argv, start, InstalledSysmod(argv[0]), model);
+#else
+    std::cerr << "quvo: this build has no main window (use quvo build, explore or check)\n";
+    return 2;
+#endif
+  }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand(), quvo::bridge::CheckCommand()}, torv::ExportPnml);
+                               extra, torv::ExportPnml);
 }
