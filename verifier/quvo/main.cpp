@@ -8,6 +8,9 @@
 #include "engine/pnml/Pnml.h"
 #include "explorer/explore_cli.h"
 #include "model/cli.h"
+#ifdef QUVO_WITH_VIEWS
+#include "views/pathexport.h"
+#endif
 
 namespace {
 // The sysmod folder installed with the program: beside the executable, one level up, or the source tree's.
@@ -20,6 +23,14 @@ std::string InstalledSysmod(const char* argv0) {
     if (fs::is_directory(p, ec)) return p.string();
   return QUVO_SOURCE_SYSMOD;
 }
+
+std::vector<quvo::explorer::PathFileExport> PathExports() {
+#ifdef QUVO_WITH_VIEWS
+  return quvo::views::PathFileExports();
+#else
+  return {};
+#endif
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,5 +42,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return quvo::model::RunQuvo(args, start, InstalledSysmod(argv[0]), std::cout, std::cerr,
-                               {quvo::explorer::ExploreCommand()}, torv::ExportPnml);
+                               {quvo::explorer::ExploreCommand(PathExports())}, torv::ExportPnml);
 }
