@@ -73,7 +73,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(TimeDiagramSvg, ParsesAndHoldsEveryRowAndState) {
   Fixture f;
-  TimeDiagramInput in{&f.h.store, &f.path, &f.rows, kUnboundedWidth, true};
+  TimeDiagramInput in{&f.h.store, &f.path, &f.rows, kUnboundedWidth, true, true};
   TimeDiagramLayout lay = LayoutTimeDiagram(in, MonospaceWidth);
   std::string svg = Joined(TimeDiagramSvg(lay, f.rows, "monospace", kSvgFontPx));
   EXPECT_TRUE(QSvgRenderer(QByteArray::fromStdString(svg)).isValid());

@@ -3,6 +3,8 @@
 // w("t=" + total delay)·2/3) + 2; a state with a delay that is not the last takes two units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "handstore.h"
 #include "model/timoptions.h"
 #include "views/timediagram.h"
@@ -34,6 +36,7 @@ TEST(TimeDiagramLayout, NoDelaysEveryColumnOneUnitAndNoTimeLabels) {
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(lay.StateLine[k].Text, "S" + std::to_string(k + 1));
     EXPECT_TRUE(lay.StateLine[k].Centred);
+    EXPECT_TRUE(lay.StateLine[k].Shown);
   }
   EXPECT_EQ(lay.StateLine[1].X, 21);
   // 1 -> 0 -> 1: a falling step at the first boundary and a rising one at the second.
@@ -113,6 +116,10 @@ TEST(TimeDiagramLayout, ManyStatesShrinkToTheVisibleWidth) {
   EXPECT_EQ(lay.UnitWidth, 5);
   EXPECT_EQ(lay.Width, 500);
   EXPECT_EQ(lay.LabelWidth + lay.Width, 522);
+  // Five pixels a column cannot hold "S10" (18 pixels): labels that would overlap are left out.
+  EXPECT_TRUE(lay.StateLine[0].Shown);
+  EXPECT_FALSE(lay.StateLine[1].Shown);
+  EXPECT_LT(std::count_if(lay.StateLine.begin(), lay.StateLine.end(), [](const auto& t) { return t.Shown; }), 30);
   // Narrower than one pixel a unit: columns keep a pixel and the diagram scrolls.
   lay = Lay(h, path, rows, 60);
   EXPECT_EQ(lay.UnitWidth, 1);

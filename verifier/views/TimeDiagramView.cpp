@@ -205,11 +205,11 @@ void TimeDiagramView::paint(QPainter& p, const TimeDiagramLayout& lay, int width
   p.setClipRect(areaLeft, 0, width - areaLeft, kStateLineHeight);
   p.fillRect(areaLeft, 0, width - areaLeft, kStateLineHeight, palette().color(QPalette::AlternateBase));
   for (const StateLineText& t : lay.StateLine) {
-    if (t.X < left - 80 || t.X > right + 80) continue;
+    if (!t.Shown || t.X < left - 80 || t.X > right + 80) continue;
     const QString s = QString::fromStdString(t.Text);
     const int w = fm.horizontalAdvance(s);
     p.setPen(t.Centred ? palette().color(QPalette::Text) : QColor(96, 96, 96));
-    p.drawText(t.Centred ? x0 + t.X - w / 2 : x0 + t.X - w - 1, kStateLineHeight - 5, s);
+    p.drawText(t.Centred ? x0 + t.X - w / 2 : x0 + t.X - w - 1, t.Centred ? kStateLabelBaseline : kTimeLabelBaseline, s);
   }
   p.restore();
 
@@ -225,18 +225,21 @@ void TimeDiagramView::paint(QPainter& p, const TimeDiagramLayout& lay, int width
 
 TimeDiagramLayout TimeDiagramView::wholeLayout() const {
   if (lay_.Empty) return {};
-  TimeDiagramInput in{store_, &path_, &rows_, kUnboundedWidth, gantt_};
+  TimeDiagramInput in{store_, &path_, &rows_, kUnboundedWidth, gantt_, true};
   return LayoutTimeDiagram(in, [this](std::string_view s) { return textWidth(s); });
 }
 
 QImage TimeDiagramView::renderImage() const {
   TimeDiagramLayout whole = wholeLayout();
   if (whole.Empty) return {};
-  const std::int64_t w = std::int64_t{whole.LabelWidth} + whole.Width + 4, h = kStateLineHeight + whole.Height;
+  const std::int64_t w = std::int64_t{whole.LabelWidth} + whole.Width + 8, h = kStateLineHeight + whole.Height;
   // QImage refuses what it cannot allocate (a null image); keep far from int overflow first.
   if (w > 200000 || w * h > (std::int64_t{1} << 29)) return {};
   QImage img(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
   if (img.isNull()) return img;
+  // The image's resolution is the widget's, so that its texts are as wide as the layout measured them.
+  img.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+  img.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
   QPainter p(&img);
   p.setFont(font());
   paint(p, whole, static_cast<int>(w), static_cast<int>(h), 0, 0);

@@ -175,8 +175,9 @@ std::vector<std::string> TimeDiagramSvg(const TimeDiagramLayout& lay, const std:
   out.push_back("</g>");
   out.push_back("<g class=\"stateline\">");
   for (const StateLineText& t : lay.StateLine)
-    out.push_back("<text x=\"" + num(x0 + t.X) + "\" y=\"" + num(y0 - 5) + "\" text-anchor=\"" +
-                  (t.Centred ? "middle" : "end") + "\"" + (t.Centred ? "" : " fill=\"#606060\"") + ">" +
+    if (t.Shown)
+      out.push_back("<text x=\"" + num(x0 + t.X) + "\" y=\"" + num(t.Centred ? kStateLabelBaseline : kTimeLabelBaseline) +
+                    "\" text-anchor=\"" + (t.Centred ? "middle" : "end") + "\"" + (t.Centred ? "" : " fill=\"#606060\"") + ">" +
                   Escape(t.Text) + "</text>");
   out.push_back("</g>");
   for (std::size_t i = 0; i < rows.size() && i < lay.Rows.size(); ++i) {
@@ -221,7 +222,7 @@ std::vector<explorer::PathFileExport> PathFileExports() {
                [](const TStateList& store, const SmallListLong& path, const model::Project& project,
                   const std::string& file) {
                  std::vector<VarRec> rows = ExportRows(project);
-                 TimeDiagramInput in{&store, &path, &rows, kUnboundedWidth, false};
+                 TimeDiagramInput in{&store, &path, &rows, kUnboundedWidth, false, true};
                  TimeDiagramLayout lay = LayoutTimeDiagram(in, MonospaceWidth);
                  if (!lay.Refusal.empty()) throw std::invalid_argument(lay.Refusal);
                  explorer::SaveLines(file, TimeDiagramSvg(lay, rows, "monospace", kSvgFontPx));

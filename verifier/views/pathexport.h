@@ -17,7 +17,9 @@ class Project;
 namespace quvo::views {
 
 // The drawing constants that the widget and the SVG picture share.
-inline constexpr int kStateLineHeight = 18;
+// The state band above the rows: "S" labels on its first line, "t=" labels on its second.
+inline constexpr int kStateLineHeight = 32;
+inline constexpr int kStateLabelBaseline = 13, kTimeLabelBaseline = 27;
 inline constexpr int kPenWidth = 3;
 inline constexpr const char* kPlaceColour = "#000080";       // navy
 inline constexpr const char* kTransitionColour = "#ff0000";  // red

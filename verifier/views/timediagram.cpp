@@ -1,6 +1,7 @@
 #include "views/timediagram.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "explorer/evolution.h"
 #include "model/timoptions.h"
@@ -142,6 +143,11 @@ TimeDiagramLayout LayoutTimeDiagram(const TimeDiagramInput& in, const TextWidth&
   }
   claim = std::max(claim, width("t=" + std::to_string(lay.TotalDelay)) * 2 / 3);
   lay.NominalUnit = claim + 2;
+  if (in.FullLabels) {
+    int whole = 0;
+    for (const TStateInfo* s : states) whole = std::max(whole, width("S" + std::to_string(s->ID)));
+    lay.NominalUnit = std::max({lay.NominalUnit, whole + 4, width("t=" + std::to_string(lay.TotalDelay)) / 2 + 2});
+  }
 
   // Units: a state with a delay that is not the last takes two, every other state one.
   auto unitsOf = [&](std::size_t k) -> std::uint32_t { return k + 1 < path.Count && states[k]->TimeInc != 0 ? 2 : 1; };
@@ -166,6 +172,15 @@ TimeDiagramLayout LayoutTimeDiagram(const TimeDiagramInput& in, const TextWidth&
     lay.StateLine.push_back({"S" + std::to_string(states[k]->ID), (lay.Left(k) + lay.Boundaries[k]) / 2, true});
     elapsed += states[k]->TimeInc;
     if (unitsOf(k) == 2) lay.StateLine.push_back({"t=" + std::to_string(elapsed), lay.Boundaries[k], false});
+  }
+  // Labels that would overlap the one drawn before them are left out (a long path in a narrow window).
+  int lastRight[2] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+  for (StateLineText& t : lay.StateLine) {
+    const int w = width(t.Text);
+    const int left = t.Centred ? t.X - w / 2 : t.X - w;
+    int& last = lastRight[t.Centred ? 0 : 1];
+    t.Shown = last == std::numeric_limits<int>::min() || left >= last + 2;
+    if (t.Shown) last = left + w;
   }
   lay.Width = lay.Boundaries.back();
   lay.Height = static_cast<int>(25 * rows.size() + 14);

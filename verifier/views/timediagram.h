@@ -56,6 +56,9 @@ struct StateLineText {
   std::string Text;
   int X = 0;            // the column's centre ("S" labels) or right edge ("t=" labels)
   bool Centred = true;  // false: a "t=" label, drawn left of its x
+  // false: it would overlap the label of its kind before it (columns too narrow), not drawn. The "S"
+  // labels and the "t=" labels are on two lines of the state band.
+  bool Shown = true;
 };
 
 struct Point {
@@ -106,6 +109,9 @@ struct TimeDiagramInput {
   const std::vector<VarRec>* Rows = nullptr;
   int BackgroundWidth = 0;  // the visible width the diagram (label column included) should fit
   bool Gantt = false;       // "Gannt chart style": high stretches of place rows as filled bars
+  // Pictures of the whole path: the unit holds a whole state label (not two thirds of it), so that every
+  // label is written.
+  bool FullLabels = false;
 };
 
 // The smallest unit width used: a path too long for the visible width at one pixel a unit is scrolled
