@@ -21,6 +21,14 @@ namespace {
 
 class EndToEnd : public WindowTest {
  protected:
+  // The example goes into the start folder before the window is made: the module search path is
+  // composed from the folders under src/ at the program's start.
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WindowTest::SetUp();
+  }
   void Shot(const char* name) {
     const char* folder = std::getenv("QUVO_SCREENSHOTS");
     if (!folder || !*folder) return;
@@ -32,9 +40,6 @@ class EndToEnd : public WindowTest {
 };
 
 TEST_F(EndToEnd, PickPlaceOpenBuildGenerateCheckAndShowPath) {
-  namespace fs = std::filesystem;
-  fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   face->resize(1360, 860);
 
   // Open: the model's text in the editor, its formula list in the formula box.

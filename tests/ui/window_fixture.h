@@ -7,12 +7,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +66,11 @@ class WindowTest : public ::testing::Test {
     auto* b = face->findChild<QAbstractButton*>(name);
     ASSERT_NE(b, nullptr) << name;
     ASSERT_TRUE(b->isEnabled()) << name;
-    QTest::mouseClick(b, Qt::LeftButton);
+    // The page that holds the control is brought to the front first, as a user would.
+    for (QWidget* w = b; w && w->parentWidget(); w = w->parentWidget())
+      if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) stack->setCurrentWidget(w);
+    // Near the left edge: on a radio button or a check box that is its indicator.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(std::min(8, b->width() / 2), b->height() / 2));
   }
   // A button by a mouse click, or a menu item.
   void Trigger(const char* name) {

@@ -9,13 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "window_fixture.h"
 
@@ -366,6 +370,37 @@ TEST_F(WindowTest, ErrorsPageListsProblemsAndOpensTheModuleAtTheQuotedText) {
   EXPECT_NE(face->ListOfErrors->item(0)->text().indexOf("nowhere - nowhere"), -1);
   EXPECT_EQ(face->InfoPage->currentWidget(), face->ErrorSheet);
 }
+
+#ifdef TORVWINR
+TEST_F(WindowTest, CallTorvWaitsModallyAndTheWindowKeepsPainting) {
+  OpenAndBuild("chain.xml", Chain());
+  std::filesystem::create_symlink(TORVWINR, dir.path() + "/torv/torvwinr");
+  face->ToFind->setEditText("EF p3");
+  // The analyzer holds at its "Wait" commands until its user stops it: the wait is ended from its dialog.
+  bool dialogShown = false;
+  int repaintsDuringWait = 0;
+  QTimer::singleShot(300, face.get(), [&] {
+    auto* wait = face->findChild<QProgressDialog*>("TorvWait");
+    dialogShown = wait && wait->isVisible() && wait->isModal();
+    face->StatusText->setText("painted while waiting");
+    face->StatusText->repaint();
+    ++repaintsDuringWait;
+    if (wait) wait->cancel();
+  });
+  Trigger("actCallTORV");
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(repaintsDuringWait, 1);
+  EXPECT_TRUE(face->StatusText->text().startsWith("TORV ended with exit code")) << face->StatusText->text().toStdString();
+  // The command file of the timed model starts with "Timed" and holds the formula unchanged.
+  std::vector<std::string> in = explorer::test::Lines(dir.Read("torv/chain.in"));
+  ASSERT_GE(in.size(), 3u);
+  EXPECT_EQ(in[0], "Timed");
+  EXPECT_EQ(in[1], "ReadNet");
+  EXPECT_EQ(in[2], "chain.pnt");
+  EXPECT_NE(std::find(in.begin(), in.end(), "EF p3"), in.end());
+  EXPECT_TRUE(dir.Exists("torv/chain.out"));
+}
+#endif
 
 }  // namespace
 }  // namespace quvo::ui::test

@@ -4,6 +4,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <atomic>
+#include <mutex>
+
 #include "bridge/zorik.h"
 #include "ui/checkpage.h"
 #include "ui/tavrixface.h"
@@ -17,8 +20,19 @@ class TTavrixFace::EngineRelay : public QObject, public bridge::ZorikCallbacks {
   void CounterLabel(const std::string& text) override {
     Post([this, t = QString::fromStdString(text)] { w_.labRG1Caption->setText(t); });
   }
+  // "Wait" sends an empty status over and over, and the counter goes up once per state: only the
+  // latest status and count travel, one post at a time.
   void Status(const std::string& text) override {
-    Post([this, t = QString::fromStdString(text)] { w_.StatusMsg(t); });
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      status_ = QString::fromStdString(text);
+    }
+    if (!statusPending_.exchange(true))
+      Post([this] {
+        statusPending_.store(false);
+        std::lock_guard<std::mutex> g(mu_);
+        w_.StatusMsg(status_);
+      });
   }
   void AddLog(const std::string& line) override {
     Post([this, t = QString::fromStdString(line)] {
@@ -27,7 +41,12 @@ class TTavrixFace::EngineRelay : public QObject, public bridge::ZorikCallbacks {
     });
   }
   void StatesNum(std::uint32_t n) override {
-    Post([this, n] { w_.SetStateNumber(w_.explorer_->ActiveRGNumber, n, 0); });
+    count_.store(n);
+    if (!countPending_.exchange(true))
+      Post([this] {
+        countPending_.store(false);
+        w_.SetStateNumber(w_.explorer_->ActiveRGNumber, count_.load(), 0);
+      });
   }
   void SetOKButton() override { Post([this] { w_.CheckPage->btNext->setEnabled(true); }); }
   void UnSetOKButton() override { Post([this] { w_.CheckPage->btNext->setEnabled(false); }); }
@@ -47,6 +66,11 @@ class TTavrixFace::EngineRelay : public QObject, public bridge::ZorikCallbacks {
         Qt::QueuedConnection);
   }
   TTavrixFace& w_;
+  std::mutex mu_;
+  QString status_;
+  std::atomic<bool> statusPending_{false};
+  std::atomic<std::uint32_t> count_{0};
+  std::atomic<bool> countPending_{false};
 };
 
 }  // namespace quvo::ui

@@ -245,24 +245,26 @@ void TTavrixFace::BuildToolBar() {
   labNumStates = new QLabel(MenuPanel);
   labNumStates->setObjectName("labNumStates");
   labNumStates->setMinimumWidth(90);
+  labNumStates->setContentsMargins(4, 0, 0, 0);
   auto* rg2 = new QLabel("RG2", MenuPanel);
   labNumStates2 = new QLabel(MenuPanel);
   labNumStates2->setObjectName("labNumStates2");
   labNumStates2->setMinimumWidth(90);
+  labNumStates2->setContentsMargins(4, 0, 0, 0);
 
   auto* row1 = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{btModel, btBuild, btCreateRG, btStopGeneration, ShowRGbox})
     row1->addWidget(w);
   row1->addSpacing(12);
-  auto* fromLabel = new QLabel("&From", MenuPanel);
+  auto* fromLabel = new QLabel("  &From", MenuPanel);
   fromLabel->setBuddy(Edit1);
   row1->addWidget(fromLabel);
   row1->addWidget(Edit1);
-  auto* viaLabel = new QLabel("&Via", MenuPanel);
+  auto* viaLabel = new QLabel("  &Via", MenuPanel);
   viaLabel->setBuddy(PassVia);
   row1->addWidget(viaLabel);
   row1->addWidget(PassVia);
-  auto* toLabel = new QLabel("&To", MenuPanel);
+  auto* toLabel = new QLabel("  &To", MenuPanel);
   toLabel->setBuddy(StateList);
   row1->addWidget(toLabel);
   row1->addWidget(StateList);
@@ -348,6 +350,8 @@ void TTavrixFace::BuildPages() {
   Splitter1->addWidget(InfoPage);
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
+  // Tall enough below for the three tabs on the left side.
+  Splitter1->setSizes({500, 280});
 
   auto* central = new QWidget(this);
   auto* v = new QVBoxLayout(central);
@@ -438,7 +442,12 @@ void TTavrixFace::ConnectCommands() {
   connect(c->PathsView, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { PathRowChosen(CheckPage->PathsView->indexOfTopLevelItem(item)); });
 
-  connect(&relay_, &TExplorerRelay::stateNumber, this, &TTavrixFace::SetStateNumber);
+  connect(&relay_, &TExplorerRelay::stateNumber, this, [this](int store) {
+    RequireGuiThread(this, "stateNumber");
+    quint32 states = 0, arcs = 0;
+    relay_.TakeStateNumber(store, states, arcs);
+    SetStateNumber(store, states, arcs);
+  });
   connect(&relay_, &TExplorerRelay::status, this, &TTavrixFace::OnStatus);
   connect(&relay_, &TExplorerRelay::progress, this, &TTavrixFace::OnProgress);
   connect(&relay_, &TExplorerRelay::checkLabel, this, &TTavrixFace::OnCheckLabel);
@@ -468,7 +477,7 @@ void TTavrixFace::StatusMsg(const QString& text) {
 }
 
 void TTavrixFace::OnStatus(const QString& message) { StatusMsg(message); }
-void TTavrixFace::OnProgress(const QString& message) { StatusMsg(message); }
+void TTavrixFace::OnProgress() { StatusMsg(relay_.TakeProgress()); }
 
 void TTavrixFace::OnCheckLabel(const QString& message) {
   RequireGuiThread(this, "CheckLabel");

@@ -195,7 +195,7 @@ class TTavrixFace : public TTavrixGeneric {
  private slots:
   // Reports of the runs (queued from the worker).
   void OnStatus(const QString& message);
-  void OnProgress(const QString& message);
+  void OnProgress();
   void OnCheckLabel(const QString& message);
   void OnStateBoxText(const QString& text);
   void OnStateBoxList(const QList<quint32>& entries);
