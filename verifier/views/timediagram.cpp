@@ -81,13 +81,13 @@ void PlaceRow(const TimeDiagramLayout& lay, const std::vector<const TStateInfo*>
   }
 }
 
-void TransitionRow(const TimeDiagramLayout& lay, const TStateList& store, const SmallListLong& path, const VarRec& row,
-                   std::size_t i, RowGeometry& g) {
+void TransitionRow(const TimeDiagramLayout& lay, const std::vector<SmallList>& steps, const VarRec& row, std::size_t i,
+                   RowGeometry& g) {
   const int low = RowLow(i), high = RowHigh(i);
   const int half = std::max(1, lay.UnitWidth / 8);
   g.Line.push_back({0, low});
-  for (std::size_t k = 0; k + 1 < path.Count; ++k) {
-    SmallList step = Step2NextState(store, path, k);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const SmallList& step = steps[k];
     bool fires = false;
     for (std::uint16_t t : row.L) fires = fires || step.Exists(t);
     if (!fires) continue;
@@ -185,12 +185,16 @@ TimeDiagramLayout LayoutTimeDiagram(const TimeDiagramInput& in, const TextWidth&
   lay.Width = lay.Boundaries.back();
   lay.Height = static_cast<int>(25 * rows.size() + 14);
 
+  // The steps along the path, once for all transition rows.
+  std::vector<SmallList> steps;
+  if (std::any_of(rows.begin(), rows.end(), [](const VarRec& r) { return r.Typ == EventData::Event_; }))
+    for (std::size_t k = 0; k + 1 < path.Count; ++k) steps.push_back(Step2NextState(*in.Store, path, k));
   lay.Rows.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].Typ == EventData::Data_)
       PlaceRow(lay, states, rows[i], i, in.Gantt, lay.Rows[i]);
     else
-      TransitionRow(lay, *in.Store, path, rows[i], i, lay.Rows[i]);
+      TransitionRow(lay, steps, rows[i], i, lay.Rows[i]);
   }
   return lay;
 }
