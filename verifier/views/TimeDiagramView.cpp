@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 #include "views/pathexport.h"
 
@@ -28,8 +29,12 @@ TimeDiagramView::TimeDiagramView(QWidget* parent) : QAbstractScrollArea(parent) 
   setMinimumSize(200, 80);
 }
 
-int TimeDiagramView::textWidth(std::string_view s) const {
-  return QFontMetrics(font()).horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+TextWidth TimeDiagramView::measure() const {
+  // One metrics object for a whole layout: a path of many states measures many labels.
+  auto fm = std::make_shared<QFontMetrics>(font());
+  return [fm](std::string_view s) {
+    return fm->horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+  };
 }
 
 QString TimeDiagramView::showPath(const TStateList* store, const SmallListLong& path, std::vector<VarRec> rows) {
@@ -111,7 +116,7 @@ void TimeDiagramView::selectPosition(std::size_t position) {
 void TimeDiagramView::relayout() {
   if (store_ && path_.Count > 0) {
     TimeDiagramInput in{store_, &path_, &rows_, viewport()->width(), gantt_};
-    lay_ = LayoutTimeDiagram(in, [this](std::string_view s) { return textWidth(s); });
+    lay_ = LayoutTimeDiagram(in, measure());
   }
   updateScrollBars();
   viewport()->update();
@@ -226,7 +231,7 @@ void TimeDiagramView::paint(QPainter& p, const TimeDiagramLayout& lay, int width
 TimeDiagramLayout TimeDiagramView::wholeLayout() const {
   if (lay_.Empty) return {};
   TimeDiagramInput in{store_, &path_, &rows_, kUnboundedWidth, gantt_, true};
-  return LayoutTimeDiagram(in, [this](std::string_view s) { return textWidth(s); });
+  return LayoutTimeDiagram(in, measure());
 }
 
 QImage TimeDiagramView::renderImage() const {

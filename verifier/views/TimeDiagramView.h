@@ -73,7 +73,7 @@ class TimeDiagramView : public QAbstractScrollArea {
   void paint(QPainter& p, const TimeDiagramLayout& lay, int width, int height, int left, int top) const;
   TimeDiagramLayout wholeLayout() const;
   void follow(std::uint32_t state);
-  int textWidth(std::string_view s) const;
+  TextWidth measure() const;
 
   const TStateList* store_ = nullptr;
   SmallListLong path_;
