@@ -73,12 +73,11 @@ TStateWindowSlot::TStateWindowSlot(QWidget* parent) : QWidget(parent), view_(new
 }
 void TStateWindowSlot::ShowState(const explorer::TStateList* store, std::uint32_t number) {
   lines_ = store ? StateStepLines(*store, number) : std::vector<std::string>{};
-  if (store != store_) {
-    std::vector<std::string> places, trans;
-    NetNames(store, places, trans);
-    view_->setStore(store, std::move(places), std::move(trans));
-    store_ = store;
-  }
+  // The names are taken afresh each time: a new store may sit where an old one (of another model) was.
+  std::vector<std::string> places, trans;
+  NetNames(store, places, trans);
+  view_->setStore(store, std::move(places), std::move(trans));
+  store_ = store;
   view_->showState(number);
 }
 void TStateWindowSlot::SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store) {
