@@ -15,6 +15,9 @@
 #ifdef QUVO_WITH_WINDOW
 #include "ui/quvoapp.h"
 #endif
+#ifdef QUVO_WITH_VIEWS
+#include "views/pathexport.h"
+#endif
 
 namespace {
 // The system modules shipped with the program, found from where the executable is: an installed quvo
@@ -41,6 +44,14 @@ std::string InstalledSysmod(const char* argv0) {
   if (marker && std::getline(marker, folder) && fs::is_directory(folder, ec)) return folder;
   return (bin.parent_path() / "share/quvo/sysmod").string();
 }
+
+std::vector<quvo::explorer::PathFileExport> PathExports() {
+#ifdef QUVO_WITH_VIEWS
+  return quvo::views::PathFileExports();
+#else
+  return {};
+#endif
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +67,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // No command, or only a model file: the main window.
-  std::vector<quvo::model::QuvoCommand> extra{quvo::explorer::ExploreCommand(), quvo::bridge::CheckCommand()};
+  std::vector<quvo::model::QuvoCommand> extra{quvo::explorer::ExploreCommand(PathExports()),
+                                              quvo::bridge::CheckCommand()};
   bool windowed = args.empty() || (args.size() == 1 && !args[0].empty() && args[0][0] != '-' &&
                                     args[0] != "build" && args[0] != "check");
   for (const auto& c : extra)

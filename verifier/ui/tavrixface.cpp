@@ -123,6 +123,13 @@ TTavrixFace::TTavrixFace(const std::string& startFolder, const std::string& inst
   BuildPages();
   BuildMenu();
   ConnectCommands();
+  // One selected state for all views: a click in one moves the others. The store is read only while no
+  // run is writing it.
+  Selected = new views::Selection(this);
+  TimeDiagram->View()->setSelection(Selected);
+  StateWindow->SetSelection(Selected, [this]() -> const explorer::TStateList* {
+    return explorer_->Running() ? nullptr : explorer_->ActiveStore();
+  });
   // The Check page's "Timed" is the options dialog's "Model Timed"; "Recursive model-checking" is its
   // "Recursive Model Checking"; "Max.Size" sets the size limit as "RG size limit" does.
   connect(options_, &TFormOptions::modelTimedChanged, this, [this](bool on) {
@@ -511,6 +518,7 @@ void TTavrixFace::ReDraw() {
 
 void TTavrixFace::ChangeEditedState(int store, std::uint32_t state) {
   StateWindow->ShowState(explorer_->Store(store), state);
+  if (store == explorer_->ActiveRGNumber && Selected) Selected->setCurrentState(state);
 }
 
 // ---- window life ----

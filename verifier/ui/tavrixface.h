@@ -115,6 +115,7 @@ class TTavrixFace : public TTavrixGeneric {
   TTimeDiagramSlot* TimeDiagram = nullptr;
   TStateWindowSlot* StateWindow = nullptr;  // "Selected State" (a window of its own)
   TTreeWindowSlot* TreeWindow = nullptr;    // "Tree View" (a window of its own)
+  views::Selection* Selected = nullptr;     // the selected state of the active store, shared by the views
   QLabel* StatusText = nullptr;             // the status bar's message
   QLabel* labRG1Caption = nullptr;          // "RG1 states:" (the engine's counter label writes here)
   QMenu* RecentMenu = nullptr;

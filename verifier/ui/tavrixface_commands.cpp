@@ -18,6 +18,7 @@
 #include "explorer/graphfiles.h"
 #include "model/text.h"
 #include "ui/checkpage.h"
+#include "ui/formoptions.h"
 #include "ui/tavrixface.h"
 #include "ui/viewslots.h"
 #include "ui/windowtext.h"
@@ -336,7 +337,11 @@ void TTavrixFace::ShowCurrentPath() {
     StatusMsg("No variables to show.");
     return;
   }
-  TimeDiagram->ShowPath(states, explorer_->Generator(), rows);
+  TimeDiagram->View()->setGantt(options_->Settings().GanntChart);
+  if (QString refusal = TimeDiagram->ShowPath(states, explorer_->Generator(), rows); !refusal.isEmpty()) {
+    StatusMsg(refusal);
+    return;
+  }
   InfoPage->setCurrentWidget(TDSheet);
 }
 

@@ -8,10 +8,15 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "explorer/lists.h"
+#include "views/ProjectTreeWindow.h"
+#include "views/Selection.h"
+#include "views/StateWindow.h"
+#include "views/TimeDiagramView.h"
 
 namespace quvo::model {
 class TBlock;
@@ -69,14 +74,18 @@ class TTimeDiagramSlot : public QWidget {
     bool Transition = false;
     std::uint32_t Number = 0;
   };
-  void ShowPath(const std::vector<std::uint32_t>& path, const explorer::TEvolution* gen, const std::vector<Row>& rows);
+  // Returns the refusal ("Path of length 1 cannot be shown as a time diagram", ...) or an empty text.
+  QString ShowPath(const std::vector<std::uint32_t>& path, const explorer::TEvolution* gen, const std::vector<Row>& rows);
   // Discards the diagram (Load, a new graph).
   void Clear();
   bool Shown() const { return !path_.empty(); }
   const std::vector<std::uint32_t>& Path() const { return path_; }
+  // The drawn diagram (views library): the selection it follows and sets, "Gannt chart style", exports.
+  views::TimeDiagramView* View() const { return view_; }
 
  private:
   std::vector<std::uint32_t> path_;
+  views::TimeDiagramView* view_;
 };
 
 // "Selected State": a state of a store with its outgoing steps.
@@ -87,9 +96,14 @@ class TStateWindowSlot : public QWidget {
   // The state numbered `number` of `store` (its lines: StateStepLines).
   void ShowState(const explorer::TStateList* store, std::uint32_t number);
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Follows the selection: its state in the store that `store` names at the time (the active one).
+  void SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store);
+  views::StateWindow* View() const { return view_; }
 
  private:
   std::vector<std::string> lines_;
+  views::StateWindow* view_;
+  const explorer::TStateList* store_ = nullptr;
 };
 
 // "Tree View": the module tree of the loaded model; the model library fills it through the ModelView
@@ -108,9 +122,16 @@ class TTreeWindowSlot : public QWidget {
     int Image = 0;
   };
   const std::vector<Node>& Nodes() const { return nodes_; }
+  views::ProjectTreeWindow* View() const { return view_; }
+
+ signals:
+  // The user selected a module instance (its path, the instance names joined by "."): the model view
+  // shows it.
+  void InstanceSelected(const QString& path);
 
  private:
   std::vector<Node> nodes_;
+  views::ProjectTreeWindow* view_;
 };
 
 }  // namespace quvo::ui
