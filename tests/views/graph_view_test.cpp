@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -12,6 +13,8 @@
 #include <graphviz/cgraph.h>
 
 #include <cstdio>
+#include <functional>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -221,6 +224,76 @@ TEST(ExploreDotTest, QuvoExploreWritesTheGraphAsDot) {
   rc = model::RunQuvo({"explore", "pickplace.xml", "--untimed", "--dot", "nofolder/g.dot"}, dir.path(),
                       EXPLORER_SOURCE_ROOT "/sysmod", out, err, {explorer::ExploreCommand()});
   EXPECT_EQ(rc, 1);
+}
+
+
+// Screenshots of the graph view and the model view under a real X server (xvfb-run, QT_QPA_PLATFORM=xcb)
+// into the folder QUVO_SCREENSHOT_DIR, with the witness of "EF[0,40] p22" of pickplace.fla: the shortest
+// path from the initial state to the first state in which the part is released (p22).
+TEST(ScreenshotTest, PickPlaceViewsWithAWitness) {
+  const char* out = std::getenv("QUVO_SCREENSHOT_DIR");
+  if (!out) GTEST_SKIP() << "QUVO_SCREENSHOT_DIR not set";
+  test::PickPlace pp;
+  ASSERT_NE(pp.store, nullptr);
+  std::uint32_t released = 0;
+  for (const auto& st : pp.store->States)
+    if (st->M.size() >= 22 && st->M[21] > 0) {
+      released = st->ID;
+      break;
+    }
+  ASSERT_NE(released, 0u);
+  ASSERT_TRUE(pp.e.ex.MakePath(1, released, {}));
+  explorer::SmallListLong witness = *pp.e.ex.CurrentPath;
+  Selection sel;
+  GraphView g;
+  g.setWindowTitle("RG - pickplace");
+  g.resize(1200, 850);
+  g.setSelection(&sel);
+  g.setPath(&witness);
+  g.showStore(pp.store);
+  g.show();
+  ASSERT_TRUE(WaitForLayout(g));
+  sel.setCurrentState(released);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  QTest::qWait(300);
+  QString dir = QString::fromLocal8Bit(out);
+  g.screen()->grabWindow(g.winId()).save(dir + "/graph-view.png");
+  EXPECT_TRUE(g.savePng(dir + "/graph-whole.png"));
+  EXPECT_TRUE(g.saveSvg(dir + "/graph-whole.svg"));
+  EXPECT_TRUE(g.saveDot(dir + "/graph-whole.dot"));
+
+  ModelCanvas m;
+  m.setWindowTitle("Model - pickplace");
+  m.resize(1200, 850);
+  m.setModel(pp.root());
+  m.setStore(pp.store);
+  m.setPath(&witness);
+  m.setSelection(&sel);
+  m.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+  QTest::qWait(300);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-root.png");
+  ModelDrawOptions fb;
+  fb.FBShape = true;
+  m.setOptions(fb);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-root-fb.png");
+  m.setOptions({});
+  // The sequencer's net in the state where the part is released, and a state before with its step.
+  std::function<const model::TBlock*(const model::TBlock*)> find = [&](const model::TBlock* b) -> const model::TBlock* {
+    if (b->TypeN == "sequencer") return b;
+    for (const model::TBlock* c : b->Instances())
+      if (const model::TBlock* f = find(c)) return f;
+    return nullptr;
+  };
+  m.showInstance(find(pp.root()));
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-sequencer.png");
+  m.showInstance(pp.Instance("cylinder"));
+  sel.setCurrentState(witness[witness.Count / 2]);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-cylinder.png");
+  EXPECT_TRUE(m.saveSvg(dir + "/model-cylinder.svg"));
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ std::string DotString(const std::string& s) {
 }
 }  // namespace
 
-std::string DotText(const GraphPicture& picture, const SmallListLong* path, std::uint32_t selected) {
+std::string DotText(const GraphPicture& picture, const SmallListLong* path, std::uint32_t selected,
+                    bool externalLabels) {
   std::set<std::uint32_t> onPath;
   if (path)
     for (std::size_t i = 0; i < path->Count; ++i) onPath.insert((*path)[i]);
@@ -150,7 +151,7 @@ std::string DotText(const GraphPicture& picture, const SmallListLong* path, std:
   }
   for (const auto& a : picture.Arcs) {
     std::string attrs;
-    if (!a.Label.empty()) attrs = "label=" + DotString(a.Label);
+    if (!a.Label.empty()) attrs = (externalLabels ? "xlabel=" : "label=") + DotString(a.Label);
     if (pathArcSet.count({a.From, a.To})) attrs += std::string(attrs.empty() ? "" : ", ") + "color=red, penwidth=2";
     t += "  s" + std::to_string(a.From) + " -> s" + std::to_string(a.To);
     t += attrs.empty() ? ";\n" : " [" + attrs + "];\n";

@@ -57,8 +57,11 @@ std::string StepLabel(const SmallList& step);
 std::vector<std::pair<std::uint32_t, std::uint32_t>> PathArcs(const SmallListLong* path);
 
 // The picture as a Graphviz DOT digraph: states "s<number>", deadlocks double-circled, states and arcs of
-// `path` (may be nil) drawn red and bold, `selected` filled. Lines end with "\n".
-std::string DotText(const GraphPicture& picture, const SmallListLong* path = nullptr, std::uint32_t selected = 0);
+// `path` (may be nil) drawn red and bold, `selected` filled. Lines end with "\n". With `externalLabels`
+// the steps are external labels ("xlabel"), placed after the layout: a layered layout of labelled arcs
+// is many times slower, as every label takes a rank of its own.
+std::string DotText(const GraphPicture& picture, const SmallListLong* path = nullptr, std::uint32_t selected = 0,
+                    bool externalLabels = false);
 
 // Writes DotText to `file` (CR LF line ends); raises ListFileError naming the file when it cannot be written.
 void SaveDot(const std::string& file, const GraphPicture& picture, const SmallListLong* path = nullptr,

@@ -43,7 +43,7 @@ GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t lay
   if (picture.Nodes.empty()) return geo;
   explorer::GraphPicture bare = picture;
   bare.Message.clear();  // the message is the view's, not a graph label
-  std::string dot = explorer::DotText(bare);
+  std::string dot = explorer::DotText(bare, nullptr, 0, true);
   geo.Engine = picture.Nodes.size() > layeredNodes ? "sfdp" : "dot";
 
   std::lock_guard<std::mutex> lock(GraphvizMutex());
@@ -57,11 +57,18 @@ GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t lay
     geo.Error = "Graphviz could not read the graph";
     return geo;
   }
+  auto set = [&](const char* name, const char* value) {
+    agattr(g, AGRAPH, const_cast<char*>(name), const_cast<char*>(value));
+  };
   if (geo.Engine == "sfdp") {
-    // Arcs straight (spline routing around thousands of nodes costs more than the layout itself),
-    // nodes kept apart.
-    agattr(g, AGRAPH, const_cast<char*>("splines"), const_cast<char*>("false"));
-    agattr(g, AGRAPH, const_cast<char*>("overlap"), const_cast<char*>("prism"));
+    // Arcs straight (spline routing around thousands of nodes costs more than the layout itself); nodes
+    // kept apart by scaling the layout, several times faster than removing overlaps one by one.
+    set("splines", "false");
+    set("overlap", "scale");
+  } else {
+    // Fewer network-simplex rounds for ranking and positions: half the time, hardly another picture.
+    set("nslimit", "2");
+    set("nslimit1", "2");
   }
   if (gvLayout(gvc, g, geo.Engine.c_str()) != 0) {
     agclose(g);
@@ -100,12 +107,15 @@ GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t lay
       GraphGeometry::Edge edge;
       edge.From = StateOf(agtail(e));
       edge.To = StateOf(aghead(e));
-      if (const char* l = agget(e, const_cast<char*>("label"))) edge.Label = l;
-      if (ED_label(e)) edge.LabelPos = pt(ED_label(e)->pos);
+      if (const char* l = agget(e, const_cast<char*>("xlabel"))) edge.Label = l;
+      bool placed = ED_xlabel(e) && ED_xlabel(e)->set;
+      if (placed) edge.LabelPos = pt(ED_xlabel(e)->pos);
       if (ED_spl(e) && ED_spl(e)->size > 0) {
         const bezier& bz = ED_spl(e)->list[0];
         for (int i = 0; i < bz.size; ++i) edge.Spline.push_back(pt(bz.list[i]));
         edge.ArrowTip = bz.eflag ? pt(bz.ep) : edge.Spline.back();
+        // A label Graphviz found no room for: beside the middle of the curve.
+        if (!placed) edge.LabelPos = edge.Spline[edge.Spline.size() / 2];
       } else {
         // No route (straight lines of a force-directed layout): from centre to centre, ending at the
         // target's border.
@@ -115,7 +125,7 @@ GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t lay
         GraphPoint tip = len > r ? GraphPoint{b.X - dx / len * r, b.Y - dy / len * r} : b;
         edge.Spline = {a, a, tip, tip};
         edge.ArrowTip = tip;
-        edge.LabelPos = {(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+        if (!placed) edge.LabelPos = {(a.X + b.X) / 2, (a.Y + b.Y) / 2};
       }
       geo.Edges.push_back(std::move(edge));
     }

@@ -41,8 +41,9 @@ struct GraphGeometry {
 };
 
 // Graphs with more nodes than this are laid out by "sfdp" (force-directed) rather than "dot" (layered),
-// whose time grows much faster with the size of the graph.
-inline constexpr std::size_t kLayeredLayoutNodes = 1500;
+// whose time grows much faster with the size of the graph (docs/performance.md: about a second for 500
+// states, ten for 1,000; "sfdp" takes about two for 5,000).
+inline constexpr std::size_t kLayeredLayoutNodes = 500;
 
 // Lays the picture out: "dot" up to `layeredNodes` nodes, "sfdp" beyond. Graphviz is not reentrant:
 // layouts of several threads run one after the other.

@@ -218,7 +218,7 @@ void ModelCanvas::rebuild() {
     r->setZValue(2);
     r->setToolTip(QString("t%1 %2").arg(t.Number).arg(QString::fromStdString(t.Label)));
     transItems_[t.Number] = r;
-    Text(s, QString::fromStdString(t.Label), Q(t.At) + QPointF(t.W / 2 + 3, 0), 10, Qt::AlignLeft | Qt::AlignVCenter);
+    Text(s, QString::fromStdString(t.Label), Q(t.At) + QPointF(0, t.H / 2 + 2), 10, Qt::AlignHCenter | Qt::AlignTop);
   }
   s->setSceneRect(QRectF(0, 0, scene_.Width, scene_.Height));
   restyle();

@@ -384,7 +384,8 @@ std::string IntervalText(std::uint32_t lo, std::uint32_t hi) {
 ModelScene LayoutModel(const model::TBlock& instance, const ModelDrawOptions& options) {
   ModelScene s;
   std::string path = instance.Path();
-  s.Title = (path.empty() ? instance.Name : path) + " : " + instance.TypeN;
+  std::string name = path.empty() ? instance.Name : path;
+  s.Title = name.empty() ? instance.TypeN : name + " : " + instance.TypeN;
   if (instance.Composite)
     LayoutNetwork(instance, options, s);
   else
