@@ -7,6 +7,16 @@
 
 namespace torv {
 
+namespace {
+// The net file's name with the extension ".syn" (replacing the extension of the last path part).
+std::string SyncFileName(const std::string& net) {
+    const size_t slash = net.find_last_of('/');
+    const size_t dot = net.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return net + ".syn";
+    return net.substr(0, dot) + ".syn";
+}
+} // namespace
+
 std::string FormatText(const char* pattern, const std::string& arg) {
     std::string s = pattern;
     const auto at = s.find("%s");
@@ -133,7 +143,8 @@ void Interpreter::Run() {
 
 void Interpreter::Execute(const std::string& command) {
     stopRequested = false;
-    win_.SetStopButton();
+    // In-process, only "StateGraph" can be stopped.
+    if (e_.profile != Profile::InProcess) win_.SetStopButton();
     win_.SetWindowCaption("");
     win_.PollMessage();
     Debug(command);
@@ -168,18 +179,31 @@ void Interpreter::dispatch(const std::string& command) {
     } else if (is("Quit", 3)) {
         runCmdLoop = false;
     } else if (is("Wait", 3)) {
-        win_.SetWindowCaption("waiting");
-        win_.SetStatus("waiting");
-        while (!stopRequested) {
+        if (inProcess) {
+            win_.SetOKButton();
+            win_.SetStatus("Waiting, press OK");
+        } else {
+            win_.SetWindowCaption("waiting");
+            win_.SetStatus("waiting");
+        }
+        // Nobody can end the wait of a run that has no window and reads its commands from a file.
+        while (!stopRequested && win_.CanAnswerWait()) {
             win_.PollMessage();
             if (!stopRequested) win_.Idle();
         }
+        // "Next step" has done its job; left enabled, it would stop the next computation.
+        if (inProcess) win_.UnSetOKButton();
     } else if (is("ReadNet", 6)) {
         bool refused = false;
         netname = readArgument(refused);
         win_.SetStatus(FormatText("reading net from %s", netname));
         reply = e.opts.TOKTYP == 'B' ? 9 : 20;
-        if (refused || !cmd::ReadNet(e, netname, reply)) Error("could not read net");
+        if (refused || !cmd::ReadNet(e, netname, reply)) {
+            Error("could not read net");
+        } else if (inProcess && syncSetEmulation && !ReadWrite::FileExists(SyncFileName(netname))) {
+            Error("could not read synchro file");
+            cmd::ReleaseNet(e);
+        }
     } else if (inProcess && is("ReleaseNet", 9)) {
         cmd::ReleaseNet(e);
     } else if (is("PreAnalyse", 6)) {
@@ -205,6 +229,7 @@ void Interpreter::dispatch(const std::string& command) {
             Error(FormatText("could not %s", s1));
     } else if (is("StateGraph", 9)) {
         if (inProcess) {
+            win_.SetStopButton();
             win_.SetStatus("computed states");
         } else {
             win_.SetStatus("generating stategraph");

@@ -40,6 +40,10 @@ public:
     bool writeFailed() const;
     bool lastResult() const { return result; }
 
+    // In-process runs: the synchronisation sets emulate greediness, so "ReadNet" needs the net's
+    // synchronisation file beside it.
+    bool syncSetEmulation = false;
+
 private:
     std::string readArgument(bool& refused);
     void writeReportLines(const std::string& text); // each line of text to the session report

@@ -24,6 +24,11 @@ public:
     virtual bool LastLineCut() const { return false; }
     // Blocks briefly while waiting for something to happen ("Wait").
     virtual void Idle() = 0;
+    // Whether anybody can end a "Wait" (press Stop or OK); when nobody can, "Wait" ends at once.
+    virtual bool CanAnswerWait() const { return true; }
+    // The OK button ("Next step") that the in-process interpreter's "Wait" enables.
+    virtual void SetOKButton() {}
+    virtual void UnSetOKButton() {}
 };
 
 } // namespace torv

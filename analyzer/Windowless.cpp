@@ -1,9 +1,12 @@
 #include "analyzer/Windowless.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace torv {
 
@@ -26,6 +29,8 @@ void install(int sig, void (*handler)(int)) {
 
 Windowless::Windowless(int inputFd, std::function<void(NotifyInfoType)> notify)
     : fd_(inputFd), notify_(std::move(notify)) {
+    struct stat st {};
+    inputIsFile_ = fstat(inputFd, &st) == 0 && S_ISREG(st.st_mode);
     handledInts_ = static_cast<unsigned>(interrupts);
     handledTerms_ = static_cast<unsigned>(terminations);
     install(SIGINT, onInterrupt);
@@ -59,6 +64,18 @@ void Windowless::PollMessage() {
 bool Windowless::fill() {
     char buf[4096];
     for (;;) {
+        if (wakeFd_ >= 0) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            const int r = poll(p, 2, -1);
+            if ((r < 0 && errno == EINTR) || (r > 0 && (p[1].revents & POLLIN))) {
+                if (r > 0) {
+                    const ssize_t drained = read(wakeFd_, buf, sizeof buf);
+                    (void)drained;
+                }
+                PollMessage();
+                return true; // the window asked for something: the caller looks before reading on
+            }
+        }
         const ssize_t n = read(fd_, buf, sizeof buf);
         if (n > 0) {
             pending_.append(buf, static_cast<size_t>(n));
@@ -68,7 +85,7 @@ bool Windowless::fill() {
             PollMessage();
             return true; // let the caller look at the requests before reading on
         }
-        if (n < 0) caption = "not connected to stdio";
+        if (n < 0) SetWindowCaption("not connected to stdio");
         return false;
     }
 }
@@ -116,7 +133,7 @@ void Windowless::SpecialReadString(std::string& line) {
         }
         if (eof_) {
             stopReading_ = true;
-            notify_(NotifyInfoType::requestExit);
+            if (exitAtEndOfInput_) notify_(NotifyInfoType::requestExit);
             return;
         }
         const size_t before = pending_.size();

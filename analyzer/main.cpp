@@ -9,6 +9,9 @@
 #include "analyzer/Arguments.h"
 #include "analyzer/Interpreter.h"
 #include "analyzer/Windowless.h"
+#ifdef TORV_WINDOW
+#include "analyzer/Windowed.h"
+#endif
 #include "engine/Engine.h"
 #include "engine/core/FatalError.h"
 
@@ -18,8 +21,12 @@ int main(int argc, char** argv) {
     torv::Engine engine(terminal, torv::Profile::Standalone);
     bool writeFailed = false;
     try {
-        torv::InitOptions(engine, args);
-        // Until the status window is built into this program every run is windowless.
+        const torv::ArgumentEffects fx = torv::InitOptions(engine, args);
+#ifdef TORV_WINDOW
+        if (!fx.noWindow && torv::DisplayAvailable()) return torv::RunWithWindow(engine, terminal, argc, argv);
+#else
+        (void)fx;
+#endif
         torv::Windowless window(STDIN_FILENO, [&](torv::NotifyInfoType what) { engine.io.Notify(what); });
         torv::Interpreter interpreter(engine, window, std::cout);
         interpreter.Start();

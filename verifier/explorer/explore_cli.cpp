@@ -1,5 +1,6 @@
 #include "explorer/explore_cli.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -118,10 +119,11 @@ struct Request {
   std::vector<std::uint32_t> via;
   int limitKind = 0;
   std::uint64_t pathLimit = 0;
+  std::vector<std::pair<std::size_t, std::string>> exportFiles;  // (index of the export, file)
 };
 
 // Parses the options; an empty message means success.
-std::string Parse(const std::vector<std::string>& a, Request& r) {
+std::string Parse(const std::vector<std::string>& a, Request& r, const std::vector<PathFileExport>& exports) {
   if (a.empty() || a[0].empty() || a[0][0] == '-') return "MODEL missing";
   r.model = a[0];
   auto need = [&](std::size_t& i, std::size_t n) { return i + n < a.size(); };
@@ -199,6 +201,9 @@ std::string Parse(const std::vector<std::string>& a, Request& r) {
       if (!count(v, false)) return o + " takes a number";
       r.limitKind = o == "--below-time" ? 1 : 0;
       r.pathLimit = v;
+    } else if (auto e = std::find_if(exports.begin(), exports.end(), [&](const PathFileExport& x) { return x.Option == o; });
+               e != exports.end() && need(i, 1)) {
+      r.exportFiles.emplace_back(static_cast<std::size_t>(e - exports.begin()), a[++i]);
     } else {
       return "unknown or incomplete option " + o;
     }
@@ -207,6 +212,8 @@ std::string Parse(const std::vector<std::string>& a, Request& r) {
   if (r.resume && !r.onTheFly) return "--resume needs --on-the-fly";
   if (!r.via.empty() && !r.path) return "--via needs --path";
   if (!r.pathReport.empty() && !r.path) return "--path-report needs --path";
+  for (const auto& [k, file] : r.exportFiles)
+    if (!r.path && r.loadPath.empty()) return exports[k].Option + " needs --path or --load-path";
   return "";
 }
 
@@ -245,19 +252,30 @@ void RemoveStaleSideFiles(const model::Project& project, std::ostream& out) {
 
 }  // namespace
 
-model::QuvoCommand ExploreCommand() { return {"explore", kUsage, kHelp, RunExplore}; }
+model::QuvoCommand ExploreCommand(std::vector<PathFileExport> exports) {
+  std::string help = kHelp;
+  for (const PathFileExport& e : exports) {
+    std::string o = "                " + e.Option + " FILE";
+    help += o + std::string(o.size() < 54 ? 54 - o.size() : 1, ' ') + e.Help + "\n";
+  }
+  return {"explore", kUsage, help,
+          [exports](const std::vector<std::string>& args, const std::string& startFolder,
+                    const std::string& installedSysmod, std::ostream& out, std::ostream& err) {
+            return RunExplore(args, startFolder, installedSysmod, out, err, exports);
+          }};
+}
 
 namespace {
 int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err);
+            std::ostream& out, std::ostream& err, const std::vector<PathFileExport>& exports);
 }  // namespace
 
 int RunExplore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, const std::vector<PathFileExport>& exports) {
   // Memory can also run out outside the worker (building the model, writing files): a clean end with
   // what was printed so far, never an abort.
   try {
-    return Explore(args, startFolder, installedSysmod, out, err);
+    return Explore(args, startFolder, installedSysmod, out, err, exports);
   } catch (const std::bad_alloc&) {
     out.flush();
     err << "quvo: Memory exhausted!\n";
@@ -267,18 +285,20 @@ int RunExplore(const std::vector<std::string>& args, const std::string& startFol
 
 namespace {
 int Explore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-            std::ostream& out, std::ostream& err) {
+            std::ostream& out, std::ostream& err, const std::vector<PathFileExport>& exports) {
   constexpr int kOk = static_cast<int>(model::CliExit::Built);
   constexpr int kFailed = static_cast<int>(model::CliExit::NotBuilt);
   Request r;
-  std::string problem = Parse(args, r);
+  std::string problem = Parse(args, r, exports);
   if (!problem.empty()) {
-    err << "quvo: usage error: " << problem << "\n" << model::QuvoHelp({ExploreCommand()});
+    err << "quvo: usage error: " << problem << "\n" << model::QuvoHelp({ExploreCommand(exports)});
     return static_cast<int>(model::CliExit::Usage);
   }
   // Files are named relative to the start folder, as the model is.
   for (std::string* f : {&r.listing, &r.tulip, &r.aisee, &r.pathReport, &r.loadPath, &r.dot})
     if (!f->empty() && (*f)[0] != '/') *f = startFolder + "/" + *f;
+  for (auto& ef : r.exportFiles)
+    if (!ef.second.empty() && ef.second[0] != '/') ef.second = startFolder + "/" + ef.second;
   PrintOptions(r, out);
   model::CliModelView mview(out);
   model::ModelContext ctx(startFolder, &mview);
@@ -362,6 +382,20 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
       out << "Loaded path: " << ex.CurrentPath->Line() << "\n";
     else
       rc = kFailed;
+  }
+  for (const auto& [k, file] : r.exportFiles) {
+    TStateList* store = ex.ActiveStore();
+    if (!Filled(ex.CurrentPath.get()) || !store) {
+      err << "quvo: " << exports[k].Option << ": there is no path\n";
+      rc = kFailed;
+      continue;
+    }
+    try {
+      exports[k].Write(*store, *ex.CurrentPath, project, file);
+    } catch (const std::exception& e) {
+      err << "quvo: " << exports[k].Option << ": " << e.what() << "\n";
+      rc = kFailed;
+    }
   }
   if (r.allPaths) {
     ex.FindAllPaths(r.allFrom, r.allTo, r.maxPaths, r.limitKind, r.pathLimit);

@@ -1,20 +1,38 @@
 // The windowless use of the explorer: `quvo explore MODEL [options]`.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "explorer/lists.h"
 #include "model/cli.h"
+
+namespace quvo::model {
+class Project;
+}
 
 namespace quvo::explorer {
 
-// The `explore` command for RunQuvo.
-model::QuvoCommand ExploreCommand();
+class TStateList;
+
+// A file of the path that a library above the explorer writes (the views' waveform and pictures):
+// `Option FILE` after --path or --load-path. Write raises std::exception with the reason.
+struct PathFileExport {
+  std::string Option;
+  std::string Help;
+  std::function<void(const TStateList& store, const SmallListLong& path, const model::Project& project,
+                     const std::string& file)>
+      Write;
+};
+
+// The `explore` command for RunQuvo, with the path files the program adds.
+model::QuvoCommand ExploreCommand(std::vector<PathFileExport> exports = {});
 
 // Builds the model as `quvo build` does, generates its reachability graph with the options and runs the
 // requested searches, paths and files. Exit codes as for `quvo build` (2 for a usage error).
 int RunExplore(const std::vector<std::string>& args, const std::string& startFolder, const std::string& installedSysmod,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const std::vector<PathFileExport>& exports = {});
 
 }  // namespace quvo::explorer

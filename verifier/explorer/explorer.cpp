@@ -55,7 +55,8 @@ bool Explorer::Refuse() {
 bool Explorer::Busy() {
   // A start from the worker itself (an end handler that starts the next run at once) must wait too.
   bool self = worker_.joinable() && worker_.get_id() == std::this_thread::get_id();
-  if (!Running() && !self) return false;
+  // Taking the guard last: it is held from here until the worker ends.
+  if (!Running() && !self && (!guard_ || guard_->TryAcquire())) return false;
   view_->Status(kBusyMessage);
   return true;
 }
@@ -74,6 +75,7 @@ void Explorer::Launch(RunKind kind, std::function<int()> body) {
       Flags.GenerationRunning = false;
     }
     running_ = false;
+    if (guard_) guard_->Release();
     try {
       view_->RunEnded(kind, rc);
     } catch (...) {
@@ -91,7 +93,10 @@ bool Explorer::StartGeneration(GenerationModes mode) {
 
 bool Explorer::StartSearch(const std::string& formula, SearchCommand command) {
   if (Busy()) return false;
-  if (model::Trim(formula).empty()) return false;
+  if (model::Trim(formula).empty()) {
+    if (guard_) guard_->Release();
+    return false;
+  }
   if (gen_) gen_->RGmode = GenerationModes::FindPredicate;
   switch (command) {
     case SearchCommand::FindInRG:

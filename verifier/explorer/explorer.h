@@ -15,6 +15,7 @@
 
 #include "explorer/evolution.h"
 #include "explorer/graphdot.h"
+#include "explorer/runguard.h"
 #include "explorer/statelist.h"
 #include "explorer/view.h"
 
@@ -72,6 +73,9 @@ class Explorer {
   bool StartSearch(const std::string& formula, SearchCommand command);
   void Wait();
   bool Running() const { return running_.load(); }
+  // The guard shared with the engine runs of the bridge (owned by the caller; nullptr: none). A run
+  // starts only when it can take the guard, and gives it back when its worker ends.
+  void SetRunGuard(RunGuard* guard) { guard_ = guard; }
   // The Stop buttons: StopGeneration, not GenerationRunning, EnoughPaths.
   void Stop();
 
@@ -116,6 +120,7 @@ class Explorer {
   const model::TBlock* root_ = nullptr;
   std::thread worker_;
   std::atomic<bool> running_{false};
+  RunGuard* guard_ = nullptr;
 };
 
 }  // namespace quvo::explorer

@@ -158,6 +158,14 @@ void TStateList::RemoveArc(const TRGLinkInfo* arc) {
   }
 }
 
+void TStateList::Reindex() {
+  index_.Reset(timed_);
+  for (auto& s : States) {
+    s->Hash = s->ComputeHash(timed_);
+    index_.Insert(s.get());
+  }
+}
+
 void TStateList::SetDeadlocks() {
   SmallListLong found(16);
   for (const auto& s : States)

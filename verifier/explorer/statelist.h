@@ -108,6 +108,9 @@ class TStateList {
   // Removes a state (a withdrawn arc's target): later states' numbers drop by one.
   void RemoveState(TStateInfo* s);
   void RemoveArc(const TRGLinkInfo* arc);
+  // Rebuilds the equal-state index from the states' present markings (states read from a file get
+  // theirs after they were appended).
+  void Reindex();
   bool Timed() const { return timed_; }
   std::size_t IndexBytes() const { return index_.Bytes(); }
 

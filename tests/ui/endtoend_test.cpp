@@ -1,0 +1,108 @@
+// The pick-and-place example through the main window: Open, Build, "Create reachability graph",
+// "Check with Zorik" on a formula with a witness, "Find and show path". After each step the window's
+// state is checked; with QUVO_SCREENSHOTS naming a folder, a picture of the window is saved there too
+// (the Xvfb run of this test does so).
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "bridge/zorik.h"
+#include "bridge/readback.h"
+#include "ui/viewslots.h"
+#include "window_fixture.h"
+
+namespace quvo::ui::test {
+namespace {
+
+class EndToEnd : public WindowTest {
+ protected:
+  // The example goes into the start folder before the window is made: the module search path is
+  // composed from the folders under src/ at the program's start.
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WindowTest::SetUp();
+  }
+  void Shot(const char* name) {
+    const char* folder = std::getenv("QUVO_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    face->repaint();
+    EXPECT_TRUE(face->grab().save(QString(folder) + "/" + name + ".png")) << name;
+  }
+};
+
+TEST_F(EndToEnd, PickPlaceOpenBuildGenerateCheckAndShowPath) {
+  face->resize(1360, 860);
+
+  // Open: the model's text in the editor, its formula list in the formula box.
+  answer = QString::fromStdString(dir.path() + "/pickplace.xml");
+  Click("btModel");
+  ASSERT_TRUE(face->Project().Loaded());
+  EXPECT_EQ(face->ToFind->count(), 6);
+  EXPECT_TRUE(face->ToFind->currentText().startsWith("AG (p1 + p2 + p3 + p4 = 1)"));
+  EXPECT_TRUE(face->XMLeditor->toPlainText().contains("<FBType Name=\"pickplace\">"));
+  Shot("1-open");
+
+  // Build: no error lines, the analyzer files in torv/, the variables of pickplace.var chosen.
+  Click("btBuild");
+  ASSERT_TRUE(face->Project().IsBuilt()) << face->StatusText->text().toStdString();
+  EXPECT_EQ(face->ListOfErrors->count(), 0);
+  EXPECT_TRUE(dir.Exists("torv/pickplace.pnt"));
+  EXPECT_TRUE(dir.Exists("torv/pickplace.tmd"));
+  Shot("2-build");
+
+  // The whole graph: complete, its size in the display of store 1.
+  Click("btCreateRG");
+  ASSERT_TRUE(WaitIdle());
+  explorer::TStateList* rg = face->Explorer().ActiveStore();
+  ASSERT_NE(rg, nullptr);
+  EXPECT_FALSE(rg->Incomplete);
+  EXPECT_GT(rg->Count(), 1u);
+  EXPECT_EQ(face->labNumStates->text().toStdString(),
+            explorer::StateNumberText(rg->Count(), static_cast<std::uint32_t>(rg->Arcs.size())));
+  EXPECT_TRUE(face->StatusText->text().startsWith("The model checking ended. Maximum marking ="));
+  face->ViewerPage->setCurrentWidget(face->CheckPage);
+  Shot("3-graph");
+
+  // "Check with Zorik": the engine's result line in the terminal list, the witness in the active store.
+  face->ToFind->setEditText("EF p22");
+  Click("btCheckZorik");
+  ASSERT_TRUE(WaitIdle());
+  bool verdict = false;
+  for (int i = 0; i < face->CheckPage->Terminal->count(); ++i) {
+    QString line = face->CheckPage->Terminal->item(i)->text();
+    if (line.startsWith("formula") && line.endsWith("=true")) verdict = true;
+  }
+  EXPECT_TRUE(verdict) << "no \"formula ...=true\" line in the terminal list";
+  EXPECT_EQ(face->CheckPage->StatusLabel->text(), bridge::kPathBuiltLabel);
+  ASSERT_EQ(face->StateList->count(), 1);
+  std::uint32_t target = face->StateList->currentText().toUInt();
+  EXPECT_GE(target, 1u);
+  Shot("4-check");
+
+  // "Find and show path" from 1 to the witness's last state, shown as a time diagram.
+  Click("btFindPath");
+  ASSERT_NE(face->Explorer().CurrentPath, nullptr);
+  const auto& path = *face->Explorer().CurrentPath;
+  ASSERT_GE(path.Count, 2u);
+  EXPECT_EQ(path[0], 1u);
+  EXPECT_EQ(path[path.Count - 1], target);
+  EXPECT_TRUE(face->TimeDiagram->Shown());
+  // The target satisfies the formula's place: p22 is marked there.
+  const explorer::TStateInfo* last = face->Explorer().ActiveStore()->State(target);
+  ASSERT_NE(last, nullptr);
+  ASSERT_GE(last->M.size(), 22u);
+  EXPECT_NE(last->M[21], 0u);
+  Shot("5-path");
+}
+
+}  // namespace
+}  // namespace quvo::ui::test

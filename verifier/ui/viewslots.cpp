@@ -1,0 +1,121 @@
+#include "ui/viewslots.h"
+
+#include <QVBoxLayout>
+
+#include "explorer/evolution.h"
+#include "explorer/statelist.h"
+#include "model/timoptions.h"
+#include "ui/windowtext.h"
+
+namespace quvo::ui {
+
+TModelViewSlot::TModelViewSlot(QWidget* parent) : QWidget(parent) { setObjectName("ModelSheetView"); }
+void TModelViewSlot::ShowModel(const model::TBlock* root) { root_ = root; }
+bool TModelViewSlot::SaveWholePicture(const QString&) { return false; }
+
+TRGViewSlot::TRGViewSlot(QWidget* parent) : QWidget(parent) { setObjectName("RGSheetView"); }
+void TRGViewSlot::ShowGraph(const explorer::TStateList* store) { store_ = store; }
+void TRGViewSlot::MarkStates(const std::vector<std::uint32_t>&) {}
+void TRGViewSlot::MarkPath(const std::vector<std::uint32_t>&) {}
+bool TRGViewSlot::SaveWholePicture(const QString&) { return false; }
+
+namespace {
+// The names of the flat net's places and transitions as the options' lists have them ("p3/name").
+void NetNames(const explorer::TStateList* store, std::vector<std::string>& places, std::vector<std::string>& trans) {
+  places.clear();
+  trans.clear();
+  if (const auto* net = store ? dynamic_cast<const explorer::TEvolutionLite*>(store->Model) : nullptr) {
+    model::TimOptions names;
+    names.FillVariables(*net);
+    places = std::move(names.PlList);
+    trans = std::move(names.TrList);
+  }
+}
+}  // namespace
+
+TTimeDiagramSlot::TTimeDiagramSlot(QWidget* parent) : QWidget(parent), view_(new views::TimeDiagramView(this)) {
+  setObjectName("TDView");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+}
+QString TTimeDiagramSlot::ShowPath(const std::vector<std::uint32_t>& path, const explorer::TEvolution* gen,
+                                   const std::vector<Row>& rows) {
+  explorer::SmallListLong p;
+  for (std::uint32_t n : path) p.Add(n);
+  std::vector<views::VarRec> vars;
+  for (const Row& r : rows) {
+    views::VarRec v;
+    v.Name = r.Name;
+    v.Typ = r.Transition ? views::EventData::Event_ : views::EventData::Data_;
+    if (r.Transition) v.L.Add(static_cast<std::uint16_t>(r.Number));
+    else v.Pl = r.Number;
+    v.Tag = (r.Transition ? "t" : "p") + std::to_string(r.Number);
+    vars.push_back(std::move(v));
+  }
+  QString refusal = view_->showPath(gen ? gen->RG : nullptr, p, std::move(vars));
+  if (view_->layout().Empty) path_.clear();
+  else path_ = path;
+  return refusal;
+}
+void TTimeDiagramSlot::Clear() {
+  path_.clear();
+  view_->clear();
+}
+
+TStateWindowSlot::TStateWindowSlot(QWidget* parent) : QWidget(parent), view_(new views::StateWindow(this)) {
+  setObjectName("StateWindow");
+  setWindowTitle("Selected State");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  resize(340, 420);
+}
+void TStateWindowSlot::ShowState(const explorer::TStateList* store, std::uint32_t number) {
+  lines_ = store ? StateStepLines(*store, number) : std::vector<std::string>{};
+  if (store != store_) {
+    std::vector<std::string> places, trans;
+    NetNames(store, places, trans);
+    view_->setStore(store, std::move(places), std::move(trans));
+    store_ = store;
+  }
+  view_->showState(number);
+}
+void TStateWindowSlot::SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store) {
+  // The slot shows the selection itself, in the store named at the time.
+  connect(selection, &views::Selection::currentStateChanged, this,
+          [this, store](std::uint32_t n) { ShowState(store ? store() : store_, n); });
+  // A step activated in the window selects its target.
+  connect(view_, &views::StateWindow::stateActivated, selection, &views::Selection::setCurrentState);
+}
+
+TTreeWindowSlot::TTreeWindowSlot(QWidget* parent) : QWidget(parent), view_(new views::ProjectTreeWindow(this)) {
+  setObjectName("TreeWindow");
+  setWindowTitle("Tree View");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  resize(300, 300);
+  connect(view_, &views::ProjectTreeWindow::instanceSelected, this, &TTreeWindowSlot::InstanceSelected);
+}
+void TTreeWindowSlot::Clear() {
+  nodes_.clear();
+  view_->treeClear();
+}
+int TTreeWindowSlot::AddRoot(const std::string& label) {
+  nodes_.push_back({-1, label, 0});
+  view_->treeAddRoot(label);
+  return static_cast<int>(nodes_.size()) - 1;
+}
+int TTreeWindowSlot::AddChild(int parent, const std::string& label, int image) {
+  nodes_.push_back({parent, label, image});
+  // The window numbers its nodes in the same order; a refused parent still takes a number here.
+  if (view_->treeAddChild(parent, label, image) < 0) view_->treeAddRoot(label);
+  return static_cast<int>(nodes_.size()) - 1;
+}
+void TTreeWindowSlot::AppendText(int node, const std::string& text) {
+  if (node >= 0 && node < static_cast<int>(nodes_.size())) nodes_[node].Label += text;
+  view_->treeAppendText(node, text);
+}
+
+}  // namespace quvo::ui
