@@ -332,6 +332,7 @@ void TTavrixFace::ShowCurrentPath() {
   if (!path || path->Count == 0) return;
   std::vector<std::uint32_t> states(path->begin(), path->end());
   RGView->MarkPath(states);
+  ModelView->MarkPath(states);
   std::vector<TTimeDiagramSlot::Row> rows = DiagramRows();
   if (rows.empty()) {
     StatusMsg("No variables to show.");

@@ -23,6 +23,7 @@ constexpr int kStateKey = 0;  // item data: the state number of a node's outer c
 const QColor kPathColour(200, 0, 0);
 const QColor kSelectedFill(255, 210, 60);
 const QColor kDeadlockFill(255, 215, 215);
+const QColor kMarkedColour(0, 90, 220);
 
 QPointF Q(GraphPoint p) { return {p.X, p.Y}; }
 
@@ -90,6 +91,11 @@ void GraphView::dropGeometry() {
 
 void GraphView::setPath(const explorer::SmallListLong* path) {
   path_ = path ? *path : explorer::SmallListLong();
+  restyle();
+}
+
+void GraphView::setMarkedStates(const std::vector<std::uint32_t>& states) {
+  marked_ = std::set<std::uint32_t>(states.begin(), states.end());
   restyle();
 }
 
@@ -227,7 +233,8 @@ void GraphView::restyle() {
     auto it = nodes_.find(n.State);
     if (it == nodes_.end()) continue;
     bool path = onPath.count(n.State) != 0;
-    QPen pen(path ? kPathColour : QColor(Qt::black), path ? 2.5 : 1.0);
+    bool marked = !path && marked_.count(n.State) != 0;
+    QPen pen(path ? kPathColour : marked ? kMarkedColour : QColor(Qt::black), path || marked ? 2.5 : 1.0);
     if (n.Unexpanded || n.Cut) pen.setStyle(Qt::DashLine);
     it->second.outer->setPen(pen);
     it->second.outer->setBrush(n.State == current_ ? kSelectedFill : n.Deadlock ? kDeadlockFill : QColor(Qt::white));

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,8 @@ class GraphView : public QGraphicsView {
   void dropGeometry();
   // The highlighted path (consecutive state numbers); nil or empty: none.
   void setPath(const explorer::SmallListLong* path);
+  // Marked states (found states, the unique states of a comparison): outlined in blue; empty: none.
+  void setMarkedStates(const std::vector<std::uint32_t>& states);
   void setCurrentState(std::uint32_t state);
   std::uint32_t currentState() const { return current_; }
 
@@ -103,6 +106,7 @@ class GraphView : public QGraphicsView {
   QPointer<Selection> selection_;
   const explorer::TStateList* store_ = nullptr;
   explorer::SmallListLong path_;
+  std::set<std::uint32_t> marked_;
   std::uint32_t current_ = 0;
   explorer::GraphPicture picture_;  // what is being laid out or shown
   GraphGeometry geo_;               // what is shown

@@ -1,6 +1,7 @@
 #include "views/PictureExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -44,7 +45,8 @@ bool SavePng(const QString& file, QSizeF size, const PaintPicture& paint, QStrin
     p.scale(scale, scale);
     paint(p);
   }
-  if (!image.save(file, "PNG")) {
+  // The format from the file's extension ("RG 2 BMP" saves bitmaps); PNG without one.
+  if (!image.save(file, QFileInfo(file).suffix().isEmpty() ? "PNG" : nullptr)) {
     Fail(error, "Cannot write " + file);
     return false;
   }

@@ -18,7 +18,8 @@ inline constexpr int kMaxPngSide = 8192;
 
 using PaintPicture = std::function<void(QPainter&)>;
 
-// Paints `size` (in the picture's own units) through `paint` into a PNG (white background) or an SVG file.
+// Paints `size` (in the picture's own units) through `paint` into an image (white background; PNG, or the
+// format of the file's extension, such as ".bmp") or an SVG file.
 // FALSE with the reason in `error` when the file cannot be written.
 bool SavePng(const QString& file, QSizeF size, const PaintPicture& paint, QString* error = nullptr);
 bool SaveSvg(const QString& file, QSizeF size, const PaintPicture& paint, const QString& title,
