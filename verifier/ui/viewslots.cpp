@@ -45,6 +45,7 @@ void TModelViewSlot::ShowInstance(const QString& path) {
   if (b) view_->showInstance(b);
 }
 void TModelViewSlot::SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store) {
+  store_ = store;
   connect(selection, &views::Selection::currentStateChanged, this, [this, store](std::uint32_t n) {
     view_->setStore(store());
     view_->setCurrentState(n);
@@ -52,6 +53,7 @@ void TModelViewSlot::SetSelection(views::Selection* selection, std::function<con
 }
 void TModelViewSlot::MarkPath(const std::vector<std::uint32_t>& path) {
   explorer::SmallListLong p = PathList(path);
+  view_->setStore(store_ ? store_() : nullptr);
   view_->setPath(&p);
 }
 

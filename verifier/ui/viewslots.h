@@ -48,11 +48,14 @@ class TModelViewSlot : public QWidget {
   // The path whose steps tell which transitions fired into a state.
   void MarkPath(const std::vector<std::uint32_t>& path);
   void SetOptions(const views::ModelDrawOptions& options) { view_->setOptions(options); }
+  // A run replaces or fills the store: the marking shown is the initial one until the next selection.
+  void ForgetStore() { view_->setStore(nullptr); }
   views::ModelCanvas* View() const { return view_; }
 
  private:
   const model::TBlock* root_ = nullptr;
   views::ModelCanvas* view_;
+  std::function<const explorer::TStateList*()> store_;
 };
 
 // "RG" page: the graph of the active store ("Geo" makes and drops its geometry).
