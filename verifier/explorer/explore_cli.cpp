@@ -49,6 +49,10 @@ const char* const kHelp =
     "                --resume K                            then \"->\" K times (the next found states)\n"
     "                --find PRED                           \"Find in the RG\" after the run\n"
     "                --listing FILE, --tulip FILE, --aisee FILE   graph files\n"
+    "                --dot FILE                            the graph view's picture as Graphviz DOT\n"
+    "                                                      (deadlocks double-circled, the --path in red;\n"
+    "                                                      above 5000 states the 400 states nearest to\n"
+    "                                                      the path's end, or to state 1)\n"
     "                --path FROM TO [--via S1,S2,...]      shortest path through the states in order\n"
     "                --path-report FILE                    \"Save path\" (all places, or those of\n"
     "                                                      MODEL.var, as rows)\n"
@@ -251,6 +255,7 @@ struct Request {
   std::optional<std::string> onTheFly, find;
   std::uint32_t resume = 0;
   std::string listing, tulip, aisee, pathReport, loadPath;
+  std::string dot;
   bool path = false, allPaths = false;
   std::uint32_t from = 0, to = 0, allFrom = 0, allTo = 0, maxPaths = 0;
   std::vector<std::uint32_t> via;
@@ -308,6 +313,8 @@ std::string Parse(const std::vector<std::string>& a, Request& r, const std::vect
       r.tulip = a[++i];
     } else if (o == "--aisee" && need(i, 1)) {
       r.aisee = a[++i];
+    } else if (o == "--dot" && need(i, 1)) {
+      r.dot = a[++i];
     } else if (o == "--path-report" && need(i, 1)) {
       r.pathReport = a[++i];
     } else if (o == "--load-path" && need(i, 1)) {
@@ -430,7 +437,7 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
     return static_cast<int>(model::CliExit::Usage);
   }
   // Files are named relative to the start folder, as the model is.
-  for (std::string* f : {&r.listing, &r.tulip, &r.aisee, &r.pathReport, &r.loadPath})
+  for (std::string* f : {&r.listing, &r.tulip, &r.aisee, &r.pathReport, &r.loadPath, &r.dot})
     if (!f->empty() && (*f)[0] != '/') *f = startFolder + "/" + *f;
   for (auto& ef : r.exportFiles)
     if (!ef.second.empty() && ef.second[0] != '/') ef.second = startFolder + "/" + ef.second;
@@ -520,6 +527,10 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
         for (std::size_t j = 0; j < project.FlatNet->Places().size(); ++j) rows.push_back(static_cast<std::uint32_t>(j + 1));
       if (!ex.SavePath(r.pathReport, rows)) rc = kFailed;
     }
+  }
+  if (!r.dot.empty()) {
+    std::uint32_t end = Filled(ex.CurrentPath.get()) ? (*ex.CurrentPath)[ex.CurrentPath->Count - 1] : 0;
+    if (!ex.SaveDot(r.dot, GraphDrawOptions{}, end)) rc = kFailed;
   }
   if (!r.loadPath.empty()) {
     if (ex.LoadPath(r.loadPath))

@@ -438,6 +438,20 @@ bool Explorer::SaveAiSee(const std::string& file) {
   return WriteWith(view_, [&] { SaveLines(file, AiSeeLines(*store)); });
 }
 
+// The graph view's picture as a DOT file, with the current path highlighted; a store too large to draw
+// whole is written as the neighbourhood of `selected`, and the message saying so is shown.
+bool Explorer::SaveDot(const std::string& file, const GraphDrawOptions& options, std::uint32_t selected) {
+  if (Refuse()) return false;
+  TStateList* store = ActiveStore();
+  if (!store) {
+    view_->Status("There is no reachability graph built yet");
+    return false;
+  }
+  GraphPicture picture = MakeGraphPicture(*store, options, selected);
+  if (!picture.Message.empty()) view_->Status(picture.Message);
+  return WriteWith(view_, [&] { explorer::SaveDot(file, picture, Filled(CurrentPath.get()) ? CurrentPath.get() : nullptr, selected); });
+}
+
 bool Explorer::SavePath(const std::string& file, const std::vector<std::uint32_t>& placeRows) {
   if (Refuse()) return false;
   TStateList* store = ActiveStore();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "explorer/evolution.h"
+#include "explorer/graphdot.h"
 #include "explorer/runguard.h"
 #include "explorer/statelist.h"
 #include "explorer/view.h"
@@ -102,6 +103,8 @@ class Explorer {
   bool SaveGraph(const std::string& file);
   bool SaveTulip(const std::string& file);
   bool SaveAiSee(const std::string& file);
+  // The graph view's picture of the active store as a Graphviz DOT file (graphdot.h).
+  bool SaveDot(const std::string& file, const GraphDrawOptions& options, std::uint32_t selected);
   bool SavePath(const std::string& file, const std::vector<std::uint32_t>& placeRows);
   bool LoadPath(const std::string& file);
 

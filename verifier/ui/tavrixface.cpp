@@ -130,6 +130,17 @@ TTavrixFace::TTavrixFace(const std::string& startFolder, const std::string& inst
   StateWindow->SetSelection(Selected, [this]() -> const explorer::TStateList* {
     return explorer_->Running() ? nullptr : explorer_->ActiveStore();
   });
+  RGView->View()->setSelection(Selected);
+  ModelView->SetSelection(Selected, [this]() -> const explorer::TStateList* {
+    return explorer_->Running() ? nullptr : explorer_->ActiveStore();
+  });
+  connect(TreeWindow, &TTreeWindowSlot::InstanceSelected, this, [this](const QString& path) {
+    ModelView->ShowInstance(path);
+    ViewerPage->setCurrentWidget(ModelSheet);
+  });
+  connect(RGView->View(), &views::GraphView::messageChanged, this, [this](const QString& m) {
+    if (!m.isEmpty()) StatusMsg(m);
+  });
   // The Check page's "Timed" is the options dialog's "Model Timed"; "Recursive model-checking" is its
   // "Recursive Model Checking"; "Max.Size" sets the size limit as "RG size limit" does.
   connect(options_, &TFormOptions::modelTimedChanged, this, [this](bool on) {
@@ -144,11 +155,15 @@ TTavrixFace::TTavrixFace(const std::string& startFolder, const std::string& inst
   });
   connect(options_, &TFormOptions::maxSizeEdited, this,
           [this](const QString& text) { explorer_->SetSizeLimit(text.toStdString()); });
-  connect(options_, &TFormOptions::settingsChanged, this, [this] { OptionsToExplorer(); });
+  connect(options_, &TFormOptions::settingsChanged, this, [this] {
+    OptionsToExplorer();
+    ViewOptionsToViews();
+  });
   connect(options_, &TFormOptions::stored, this, [this] { ReDraw(); });
   cbTimed->setChecked(options_->Settings().ModelTimed);
   OptionsToExplorer();
   ApplyOptionsToModel();
+  ViewOptionsToViews();
 
   // Start: no views and no diagram; the per-model options and the search path from the start folder;
   // both error lists empty; the first view page shown.
@@ -575,6 +590,25 @@ bool TTavrixFace::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return TTavrixGeneric::eventFilter(watched, event);
+}
+
+void TTavrixFace::ViewOptionsToViews() {
+  const OptionSettings& o = options_->Settings();
+  explorer::GraphDrawOptions g = RGView->View()->options();
+  g.ShowTransitionSteps = o.RGShowTrans;
+  g.ShowStateDelays = o.RGShowDelay;
+  if (g.ShowTransitionSteps != RGView->View()->options().ShowTransitionSteps ||
+      g.ShowStateDelays != RGView->View()->options().ShowStateDelays)
+    RGView->SetOptions(g);
+  views::ModelDrawOptions m;
+  m.StraightenArcs = o.DirectLinesToNext;
+  m.AlignToGrid = o.Normalize;
+  m.ShowEventArcs = o.ShowEventArcs;
+  m.ShowCondArcs = o.ShowCondArcs;
+  m.ShowTimeIntervals = o.ShowTimeIntervals;
+  m.ShowSymbolicNames = o.ShowSymbolicNames;
+  m.FBShape = o.FBShape;
+  ModelView->SetOptions(m);
 }
 
 }  // namespace quvo::ui

@@ -232,6 +232,8 @@ class TTavrixFace : public TTavrixGeneric {
   bool EngineActive() const { return engineBusy_; }
   void OptionsFromCheckPage();
   void OptionsToExplorer();
+  // The "Reachability" and "NCES" pages' switches into the graph and model views.
+  void ViewOptionsToViews();
   void ApplyOptionsToModel();
   void PrepareEngineOptions();
   void ModelsBuilt();

@@ -250,6 +250,10 @@ void TTavrixFace::FindDeadlock() {
 
 void TTavrixFace::RunStarted() {
   TimeDiagram->Clear();
+  // The run writes the store: the views let go of it until it has ended (the graph comes back then when
+  // "Geo" is set).
+  RGView->ShowGraph(nullptr);
+  ModelView->ForgetStore();
   CheckPage->btStop->setEnabled(true);
 }
 
@@ -290,7 +294,11 @@ void TTavrixFace::GeoToggled(bool on) {
 }
 
 void TTavrixFace::ResetRG() {
-  if (explorer_->ResetRG()) TimeDiagram->Clear();
+  if (explorer_->ResetRG()) {
+    TimeDiagram->Clear();
+    ModelView->ForgetStore();
+    RGView->ShowGraph(ShowRGbox->isChecked() ? explorer_->ActiveStore() : nullptr);
+  }
 }
 
 // ---- paths ----
@@ -332,6 +340,7 @@ void TTavrixFace::ShowCurrentPath() {
   if (!path || path->Count == 0) return;
   std::vector<std::uint32_t> states(path->begin(), path->end());
   RGView->MarkPath(states);
+  ModelView->MarkPath(states);
   std::vector<TTimeDiagramSlot::Row> rows = DiagramRows();
   if (rows.empty()) {
     StatusMsg("No variables to show.");

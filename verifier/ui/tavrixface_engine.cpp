@@ -144,6 +144,8 @@ void TTavrixFace::StartEngine(bridge::EngineCommand command) {
     return;
   }
   TimeDiagram->Clear();
+  RGView->ShowGraph(nullptr);
+  ModelView->ForgetStore();
 }
 
 void TTavrixFace::OnEngineEnded() {

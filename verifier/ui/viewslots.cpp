@@ -4,20 +4,73 @@
 
 #include "explorer/evolution.h"
 #include "explorer/statelist.h"
+#include "model/block.h"
 #include "model/timoptions.h"
 #include "ui/windowtext.h"
 
 namespace quvo::ui {
 
-TModelViewSlot::TModelViewSlot(QWidget* parent) : QWidget(parent) { setObjectName("ModelSheetView"); }
-void TModelViewSlot::ShowModel(const model::TBlock* root) { root_ = root; }
-bool TModelViewSlot::SaveWholePicture(const QString&) { return false; }
+namespace {
+void Fill(QWidget* slot, QWidget* view) {
+  auto* layout = new QVBoxLayout(slot);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+}
+explorer::SmallListLong PathList(const std::vector<std::uint32_t>& path) {
+  explorer::SmallListLong p;
+  for (std::uint32_t n : path) p.Add(n);
+  return p;
+}
+}  // namespace
 
-TRGViewSlot::TRGViewSlot(QWidget* parent) : QWidget(parent) { setObjectName("RGSheetView"); }
-void TRGViewSlot::ShowGraph(const explorer::TStateList* store) { store_ = store; }
-void TRGViewSlot::MarkStates(const std::vector<std::uint32_t>&) {}
-void TRGViewSlot::MarkPath(const std::vector<std::uint32_t>&) {}
-bool TRGViewSlot::SaveWholePicture(const QString&) { return false; }
+TModelViewSlot::TModelViewSlot(QWidget* parent) : QWidget(parent), view_(new views::ModelCanvas(this)) {
+  setObjectName("ModelSheetView");
+  Fill(this, view_);
+}
+void TModelViewSlot::ShowModel(const model::TBlock* root) {
+  root_ = root;
+  view_->setStore(nullptr);
+  view_->setModel(root);
+}
+bool TModelViewSlot::SaveWholePicture(const QString& file) { return root_ && view_->savePng(file); }
+void TModelViewSlot::ShowInstance(const QString& path) {
+  const model::TBlock* b = root_;
+  for (const QString& name : path.split('.', Qt::SkipEmptyParts)) {
+    const model::TBlock* next = nullptr;
+    if (b)
+      for (const model::TBlock* c : b->Instances())
+        if (QString::fromStdString(c->Name) == name) next = c;
+    if (next) b = next;  // the root's own name (first in the path) matches no child and is passed over
+  }
+  if (b) view_->showInstance(b);
+}
+void TModelViewSlot::SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store) {
+  store_ = store;
+  connect(selection, &views::Selection::currentStateChanged, this, [this, store](std::uint32_t n) {
+    view_->setStore(store());
+    view_->setCurrentState(n);
+  });
+}
+void TModelViewSlot::MarkPath(const std::vector<std::uint32_t>& path) {
+  explorer::SmallListLong p = PathList(path);
+  view_->setStore(store_ ? store_() : nullptr);
+  view_->setPath(&p);
+}
+
+TRGViewSlot::TRGViewSlot(QWidget* parent) : QWidget(parent), view_(new views::GraphView(this)) {
+  setObjectName("RGSheetView");
+  Fill(this, view_);
+}
+void TRGViewSlot::ShowGraph(const explorer::TStateList* store) {
+  store_ = store;
+  view_->showStore(store);
+}
+void TRGViewSlot::MarkStates(const std::vector<std::uint32_t>& states) { view_->setMarkedStates(states); }
+void TRGViewSlot::MarkPath(const std::vector<std::uint32_t>& path) {
+  explorer::SmallListLong p = PathList(path);
+  view_->setPath(&p);
+}
+bool TRGViewSlot::SaveWholePicture(const QString& file) { return store_ && view_->savePng(file); }
 
 namespace {
 // The names of the flat net's places and transitions as the options' lists have them ("p3/name").

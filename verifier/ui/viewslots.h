@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "explorer/lists.h"
+#include "views/GraphView.h"
+#include "views/ModelCanvas.h"
 #include "views/ProjectTreeWindow.h"
 #include "views/Selection.h"
 #include "views/StateWindow.h"
@@ -39,9 +41,21 @@ class TModelViewSlot : public QWidget {
   // "Model 2 BMP": the whole picture into a bitmap file; FALSE when there is nothing to save.
   bool SaveWholePicture(const QString& file);
   const model::TBlock* Model() const { return root_; }
+  // Shows the instance at `path` (instance names joined by "."; the root when empty or not found).
+  void ShowInstance(const QString& path);
+  // The marking of the selection's state in the store that `store` answers (nullptr while a run writes).
+  void SetSelection(views::Selection* selection, std::function<const explorer::TStateList*()> store);
+  // The path whose steps tell which transitions fired into a state.
+  void MarkPath(const std::vector<std::uint32_t>& path);
+  void SetOptions(const views::ModelDrawOptions& options) { view_->setOptions(options); }
+  // A run replaces or fills the store: the marking shown is the initial one until the next selection.
+  void ForgetStore() { view_->setStore(nullptr); }
+  views::ModelCanvas* View() const { return view_; }
 
  private:
   const model::TBlock* root_ = nullptr;
+  views::ModelCanvas* view_;
+  std::function<const explorer::TStateList*()> store_;
 };
 
 // "RG" page: the graph of the active store ("Geo" makes and drops its geometry).
@@ -57,9 +71,12 @@ class TRGViewSlot : public QWidget {
   void MarkPath(const std::vector<std::uint32_t>& path);
   // "RG 2 BMP": the whole picture into a bitmap file; FALSE when there is nothing to save.
   bool SaveWholePicture(const QString& file);
+  void SetOptions(const explorer::GraphDrawOptions& options) { view_->setOptions(options); }
+  views::GraphView* View() const { return view_; }
 
  private:
   const explorer::TStateList* store_ = nullptr;
+  views::GraphView* view_;
 };
 
 // "State/Time" page: the time diagram of a path with the rows chosen in the options dialog.
