@@ -179,8 +179,9 @@ TEST(CheckPaths, WitnessPathGraphAndReadGraph) {
   ASSERT_EQ(c.report.Runs.size(), 1u);
   EXPECT_EQ(c.report.Runs[0].PathStates, (std::vector<std::uint32_t>{1, 2, 3}));
   EXPECT_EQ(Lines(c.dir.Read("w.pth")).at(1), "State 1 TimeInc=0");
-  // A false AG has a counterexample to the state where it fails.
-  ASSERT_EQ(c.Check({"chain.xml", "--untimed", "--formula", "AG NOT p2"}), 0) << c.err.str();
+  // A false AG has a counterexample to the state where it fails; a formula that does not hold gives
+  // exit status 1.
+  ASSERT_EQ(c.Check({"chain.xml", "--untimed", "--formula", "AG NOT p2"}), 1) << c.err.str();
   EXPECT_TRUE(c.Printed("formula AGNOTp2... =false"));
   EXPECT_TRUE(c.Printed("Path: s1 ={t1}=> s2")) << c.out.str();
   // "Generate graph and read it", then the same arcs file read by itself.
