@@ -193,9 +193,10 @@ TEST(CheckPaths, WitnessPathGraphAndReadGraph) {
     EXPECT_TRUE(c.Printed("RG1: 3 states, 2 arcs"));
     EXPECT_TRUE(c.Printed("Reachability graph is read"));
   }
-  // A broken arcs file: the reading stops with the file and line named, and the run says it failed.
+  // A broken arcs file: the reading stops with the file and line named, and the run ends with the
+  // status of an error.
   c.dir.Write("bad.arc", "State nr.    1\n=={t1}==> s2\nState nr.    x\n");
-  EXPECT_EQ(c.Check({"chain.xml", "--untimed", "--read-graph", "bad.arc"}), 1);
+  EXPECT_EQ(c.Check({"chain.xml", "--untimed", "--read-graph", "bad.arc"}), 3);
   EXPECT_NE(c.err.str().find("bad.arc"), std::string::npos) << c.err.str();
 }
 

@@ -93,7 +93,8 @@ TEST_F(PnmlPrograms, BuildRefusesPnmlWithoutAnalyzerFiles) {
     EXPECT_EQ(quvo::model::RunQuvo({"build", "pickplace.xml", "--pnml", "m.pnml"}, fs::current_path().string(),
                                    SOURCE_ROOT "/sysmod", out, err, {}, ExportPnml),
               1);
-    EXPECT_NE(err.str().find("quvo: PNML not written: no net file was written"), std::string::npos) << err.str();
+    // The build fails first for want of the analyzer folder, so no PNML document is made either.
+    EXPECT_NE(err.str().find("quvo: no analyzer files written: the analyzer folder"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists("m.pnml"));
     std::ostringstream out2, err2;
     EXPECT_EQ(quvo::model::RunQuvo({"build", "pickplace.xml", "--pnml"}, fs::current_path().string(), "", out2, err2),
