@@ -167,15 +167,7 @@ ReadBackResult ReadArcs(explorer::TEvolution& gen, explorer::TStateList& store, 
 
 ReadBackResult ReadArcsFile(explorer::TEvolution& gen, explorer::TStateList& store, const std::string& file,
                             const StatusLine& status) {
-    std::string error;
-    std::FILE* f = OpenRegularFile(file, error);
-    if (!f) {
-        ReadBackResult r;
-        r.Error = error;
-        return r;
-    }
-    LineSource src(f);
-    return ReadArcs(gen, store, src, file, status);
+    return ReadFromFile(file, [&](LineSource& src) { return ReadArcs(gen, store, src, file, status); });
 }
 
 ReadBackResult ReadArcsText(explorer::TEvolution& gen, explorer::TStateList& store, std::string_view text,

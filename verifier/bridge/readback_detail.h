@@ -47,6 +47,21 @@ private:
 // could block or never end).
 std::FILE* OpenRegularFile(const std::string& file, std::string& error);
 
+// Opens a file of analyzer output and hands its lines to read; a file that cannot be opened gives a
+// result with the reason and nothing read.
+template <class Read>
+ReadBackResult ReadFromFile(const std::string& file, Read read) {
+  std::string error;
+  std::FILE* f = OpenRegularFile(file, error);
+  if (!f) {
+    ReadBackResult r;
+    r.Error = error;
+    return r;
+  }
+  LineSource src(f);
+  return read(src);
+}
+
 // A token of the file for a message: printable characters only, at most 40 of them, in quotes.
 std::string Quote(std::string_view token);
 std::string_view TrimBlanks(std::string_view s);

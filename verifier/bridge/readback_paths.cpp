@@ -189,15 +189,7 @@ ReadBackResult ReadPaths(explorer::TEvolution& gen, int storeNumber, bool timed,
 
 ReadBackResult ReadWitnessPaths(explorer::TEvolution& gen, int storeNumber, bool timed, const std::string& file,
                                 const StatusLine& status) {
-    std::string error;
-    std::FILE* f = OpenRegularFile(file, error);
-    if (!f) {
-        ReadBackResult r;
-        r.Error = error;
-        return r;
-    }
-    LineSource src(f);
-    return ReadPaths(gen, storeNumber, timed, src, file, status);
+    return ReadFromFile(file, [&](LineSource& src) { return ReadPaths(gen, storeNumber, timed, src, file, status); });
 }
 
 ReadBackResult ReadWitnessText(explorer::TEvolution& gen, int storeNumber, bool timed, std::string_view text,
