@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
 #include "engine/firing/GraphReport.h"
+#include "engine/firing/ParallelExplore.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
 #include "engine/firing/Weighting.h"
@@ -67,6 +69,11 @@ private:
     bool isBad();
     bool stopRequested();
     void run();
+    // Why the graph cannot be generated on several threads with the same result (nullptr: it can).
+    const char* oneThreadReason() const;
+    // Builds the graph from a finished exploration: the walk of run(), with each successor and each
+    // step list read from the exploration instead of firing and looking up.
+    void replay(const ParallelExplore& x);
 
     Engine& e_;
     StateSpace& S_;
@@ -235,12 +242,54 @@ bool Generator::stopRequested() {
     return true;
 }
 
+// The parallel exploration finds the same markings and step lists as the walk of run(), and
+// replay() numbers them in run()'s order. That holds for single steps without clocks, without
+// reductions, bad states or depth limit, and without a covering test that must look at the stack.
+const char* Generator::oneThreadReason() const {
+    if (timed_) return "timed nets";
+    if (!f_.PlainSingleSteps()) return "this firing mode";
+    if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
+    if (e_.opts.MXF) return "a bad-state predicate";
+    if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
+    if (weak_ && (!noCovering_ || S_.hooks.WeakBoundReference)) return "the unboundedness test";
+    return nullptr;
+}
+
 void Generator::WORKOUT() {
+    if (weak_) prepareCoveringTest();
+    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : std::thread::hardware_concurrency();
+    if (threads > 1) {
+        if (const char* why = oneThreadReason()) {
+            if (e_.opts.ThreadsGiven) {
+                e_.io.WriteText(std::string("Generation on one thread: ") + why + ".");
+                e_.io.WriteLn();
+            }
+            threads = 1;
+        }
+    }
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
-    if (weak_) prepareCoveringTest();
+    std::unique_ptr<ParallelExplore> explored;
+    if (threads > 1) {
+        // The exploration may take what the store's budget leaves, half of it: the store is built
+        // beside it.
+        const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
+        try {
+            explored = std::make_unique<ParallelExplore>(f_, threads, limit, [this] { return e_.io.QTOEND(); });
+            if (explored->Run(f_.MARK) == ParallelExplore::Outcome::GaveUp) explored.reset();
+        } catch (const std::bad_alloc&) {
+            explored.reset();
+        }
+        if (!explored && e_.opts.ThreadsGiven) {
+            e_.io.WriteLn();
+            e_.io.WriteText("Generation on one thread: the parallel exploration ran out of room.");
+            e_.io.WriteLn();
+            e_.io.WriteText("States generated: ");
+        }
+    }
     try {
-        run();
+        if (explored) replay(*explored);
+        else run();
     } catch (const TokenOverflow&) {
         S_.cut = true; // said by the firing rule; the graph stays as far as it came
     } catch (const std::bad_alloc&) {
@@ -402,6 +451,74 @@ void Generator::run() {
         curMark = f_.MARK;
         if (timed_) curClock = f_.Clock;
         loaded = true;
+    }
+}
+
+void Generator::replay(const ParallelExplore& x) {
+    struct Walk {
+        uint32_t state, marking, next, end;
+    };
+    // By exploration number: the state it became, 0 while not reached.
+    std::vector<uint32_t> number(x.Count(), 0);
+    std::vector<Walk> stack;
+    std::vector<uint32_t> mark = f_.MARK, steps;
+    // A new state as run() stores it: its marking entered into the diagram, its steps numbered in
+    // list order. 0 when nothing was stored (the caller ends then).
+    auto create = [&](uint32_t m) -> uint32_t {
+        x.Marking(m, mark);
+        const uint32_t ml = st_.InsertAkt(true, mark);
+        numberNew(st_.MD, ml, st_.NumM);
+        steps.clear();
+        try {
+            for (uint32_t t : x.Transitions(m)) steps.push_back(st_.Steps.PutToTree(std::span<const uint32_t>(&t, 1)));
+        } catch (const std::bad_alloc&) {
+            e_.io.DISPLAY(f_.Mode() == 'S' ? " steplist exploded " : " No memory", true);
+            f_.NotDone = true;
+            f_.Initialized = false;
+            st_.EndOfMemory = true;
+            return 0;
+        }
+        const uint32_t s = st_.CreateState(ml, 0, steps, 0);
+        if (s == 0) return 0;
+        e_.io.ZAEHLER(true);
+        number[m] = s;
+        if (steps.empty()) INEXCL(st_.DeadSt, s, true);
+        return s;
+    };
+    const uint32_t first = x.Initial();
+    if (!x.Expanded(first) || create(first) == 0) return;
+    Walk cur{1, first, 0, st_.ArcNum(1)};
+    for (;;) {
+        if (stopRequested()) break;
+        if (cur.next == cur.end) {
+            bool more = false;
+            while (!stack.empty()) {
+                cur = stack.back();
+                stack.pop_back();
+                if (cur.next != cur.end) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more) break;
+        }
+        const uint32_t k = cur.next++;
+        const uint32_t succ = x.Successors(cur.marking)[k];
+        const uint32_t arc = st_.FirstA(cur.state) + k;
+        if (number[succ] != 0) {
+            st_.Arc(arc).target = number[succ];
+            continue;
+        }
+        // The exploration was stopped before it reached this marking's steps.
+        if (!x.Expanded(succ)) {
+            S_.cut = true;
+            break;
+        }
+        stack.push_back(cur);
+        const uint32_t s = create(succ);
+        if (s == 0) break;
+        st_.Arc(arc).target = s;
+        cur = Walk{s, succ, 0, st_.ArcNum(s)};
     }
 }
 
