@@ -14,7 +14,6 @@ namespace {
 
 constexpr unsigned ShardBits = 6;
 constexpr uint32_t Shards = 1u << ShardBits;
-constexpr unsigned ChunkShift = 16;              // records per chunk of a shard: 2^16
 constexpr size_t ArcChunk = size_t(1) << 20;     // words per arc chunk of a thread
 constexpr uint32_t MaxLocal = 1u << (32 - ShardBits);
 
@@ -29,6 +28,18 @@ uint64_t Mix(uint64_t x) {
 // places it changes alone.
 uint64_t PlaceHash(size_t i, uint32_t v) { return Mix(static_cast<uint64_t>(i) << 32 | v); }
 
+uint64_t load64(const uint8_t* p) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
 } // namespace
 
 struct ParallelExplore::Item {
@@ -37,16 +48,17 @@ struct ParallelExplore::Item {
     uint8_t* rec;
 };
 
-// One part of the set of markings, chosen by the top bits of the hash; its own lock, records and
-// open-addressing table (slot: low 32 bits of the mixed hash, then local number + 1).
-struct ParallelExplore::Shard {
+// One part of the set of markings, chosen by the top bits of the mixed hash: its own lock and an
+// open-addressing table whose entries hold the mixed hash (0: free), the number within the shard and
+// the record itself, so that a probe and the comparison read the same few cache lines.
+struct alignas(64) ParallelExplore::Shard {
     std::mutex m;
-    std::vector<std::unique_ptr<uint8_t[]>> chunks;
-    std::vector<uint64_t> slots;
+    std::unique_ptr<uint8_t[]> table;
+    size_t cap = 0;
     uint32_t count = 0;
-    const uint8_t* rec(uint32_t local, size_t recBytes) const {
-        return chunks[local >> ChunkShift].get() + (local & ((1u << ChunkShift) - 1)) * recBytes;
-    }
+    // For prefetching without the lock: a stale value only makes a prefetch useless.
+    std::atomic<uint8_t*> seen{nullptr};
+    std::atomic<size_t> seenMask{0};
 };
 
 struct ParallelExplore::Worker {
@@ -55,20 +67,61 @@ struct ParallelExplore::Worker {
     std::vector<uint8_t> recs; // the local frontier, a stack
     std::vector<std::unique_ptr<uint32_t[]>> arcChunks;
     size_t arcUsed = ArcChunk;
-    struct Expansion {
-        uint32_t id, count;
-        const uint32_t* arcs;
-    };
-    std::vector<Expansion> done;
     std::vector<uint32_t> mark, trs;
-    std::vector<uint8_t> cur;
-    std::vector<std::pair<size_t, uint8_t>> undo;
+    std::vector<uint8_t> succ; // the successors of the state being expanded
+    std::vector<uint64_t> succHash;
+    std::vector<uint32_t> found; // which of them are new
 };
 
-ParallelExplore::ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit, std::function<bool()> stop)
-    : fire_(fire), threads_(std::max(1u, threads)), limit_(byteLimit), stop_(std::move(stop)) {}
+constexpr unsigned PageShift = 16;
+constexpr size_t Pages = size_t(1) << (32 - PageShift);
 
-ParallelExplore::~ParallelExplore() = default;
+ParallelExplore::ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit)
+    : fire_(fire), threads_(std::max(1u, threads)), limit_(byteLimit) {}
+
+ParallelExplore::~ParallelExplore() {
+    Stop();
+    if (dir_)
+        for (size_t p = 0; p < Pages; ++p) delete[] dir_[p].load();
+}
+
+void ParallelExplore::Stop() {
+    abort_.store(true);
+    for (std::thread& t : running_) t.join();
+    running_.clear();
+}
+
+void ParallelExplore::publish(uint32_t id, const uint32_t* block) {
+    std::atomic<std::atomic<const uint32_t*>*>& slot = dir_[id >> PageShift];
+    std::atomic<const uint32_t*>* page = slot.load(std::memory_order_acquire);
+    if (!page) {
+        auto* made = new std::atomic<const uint32_t*>[size_t(1) << PageShift]();
+        if (slot.compare_exchange_strong(page, made, std::memory_order_acq_rel)) {
+            page = made;
+            charge(sizeof(made[0]) << PageShift);
+        } else {
+            delete[] made;
+        }
+    }
+    page[id & ((1u << PageShift) - 1)].store(block, std::memory_order_release);
+}
+
+bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
+    for (;;) {
+        const std::atomic<const uint32_t*>* page = dir_[m >> PageShift].load(std::memory_order_acquire);
+        const uint32_t* b = page ? page[m & ((1u << PageShift) - 1)].load(std::memory_order_acquire) : nullptr;
+        if (b) {
+            const uint32_t k = b[0];
+            x.transitions = {b + 1, k};
+            x.successors = {b + 1 + k, k};
+            x.marking = reinterpret_cast<const uint8_t*>(b + 1 + 2 * static_cast<size_t>(k));
+            return true;
+        }
+        // Every marking found is expanded unless the threads gave up (or were stopped).
+        if (abort_.load() || ended_.load() == started_.load()) return false;
+        std::this_thread::yield();
+    }
+}
 
 bool ParallelExplore::charge(size_t bytes) {
     const size_t now = bytes_.fetch_add(bytes) + bytes;
@@ -79,66 +132,63 @@ bool ParallelExplore::charge(size_t bytes) {
     return true;
 }
 
-uint32_t ParallelExplore::findOrAdd(Worker& w, const uint8_t* rec, uint64_t h, bool& added) {
-    (void)w;
+uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h, bool& added) {
     added = false;
-    const uint64_t g = Mix(h);
+    const uint64_t g = Mix(h) | 1; // never 0, which marks a free entry
     const uint32_t s = static_cast<uint32_t>(g >> (64 - ShardBits));
-    const uint32_t tag = static_cast<uint32_t>(g);
     Shard& sh = shards_[s];
     std::lock_guard<std::mutex> lock(sh.m);
-    if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.slots.size() * 7) {
-        const size_t cap = std::max<size_t>(256, sh.slots.size() * 2);
-        if (cap > (size_t(1) << 32) || !charge(cap * sizeof(uint64_t))) {
+    if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.cap * 7) {
+        const size_t cap = std::max<size_t>(256, sh.cap * 2);
+        if (!charge(cap * stride_)) return 0;
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[cap * stride_]());
+        if (!grown) {
             giveUp();
             return 0;
         }
-        std::vector<uint64_t> grown;
-        try {
-            grown.assign(cap, 0);
-        } catch (const std::bad_alloc&) {
-            giveUp();
-            return 0;
-        }
-        for (uint64_t x : sh.slots) {
+        for (size_t j = 0; j < sh.cap; ++j) {
+            const uint8_t* from = sh.table.get() + j * stride_;
+            uint64_t x;
+            std::memcpy(&x, from, sizeof x);
             if (x == 0) continue;
-            size_t i = static_cast<uint32_t>(x >> 32) & (cap - 1);
-            while (grown[i] != 0) i = (i + 1) & (cap - 1);
-            grown[i] = x;
+            size_t i = x & (cap - 1);
+            while (load64(grown.get() + i * stride_) != 0) i = (i + 1) & (cap - 1);
+            std::memcpy(grown.get() + i * stride_, from, stride_);
         }
-        bytes_.fetch_sub(sh.slots.size() * sizeof(uint64_t));
-        sh.slots.swap(grown);
+        bytes_.fetch_sub(sh.cap * stride_);
+        sh.table = std::move(grown);
+        sh.cap = cap;
+        sh.seen.store(sh.table.get(), std::memory_order_relaxed);
+        sh.seenMask.store(cap - 1, std::memory_order_relaxed);
     }
-    const size_t mask = sh.slots.size() - 1;
-    size_t i = tag & mask;
+    const size_t mask = sh.cap - 1;
+    size_t i = g & mask;
+    uint8_t* e = nullptr;
     for (;; i = (i + 1) & mask) {
-        const uint64_t x = sh.slots[i];
+        e = sh.table.get() + i * stride_;
+        const uint64_t x = load64(e);
         if (x == 0) break;
-        if (static_cast<uint32_t>(x >> 32) != tag) continue;
-        const uint32_t local = static_cast<uint32_t>(x) - 1;
-        if (std::memcmp(sh.rec(local, recBytes_), rec, recBytes_) == 0) return local << ShardBits | s;
+        if (x == g && std::memcmp(e + 16, rec, recBytes_) == 0) return load32(e + 8) << ShardBits | s;
     }
     const uint32_t local = sh.count;
     if (local + 1 >= MaxLocal) {
         giveUp();
         return 0;
     }
-    if ((local >> ChunkShift) == sh.chunks.size()) {
-        const size_t b = (size_t(1) << ChunkShift) * recBytes_;
-        if (!charge(b)) return 0;
-        try {
-            sh.chunks.emplace_back(new uint8_t[b]);
-        } catch (const std::bad_alloc&) {
-            giveUp();
-            return 0;
-        }
-    }
-    std::memcpy(const_cast<uint8_t*>(sh.rec(local, recBytes_)), rec, recBytes_);
-    sh.slots[i] = static_cast<uint64_t>(tag) << 32 | (local + 1);
+    std::memcpy(e, &g, sizeof g);
+    std::memcpy(e + 8, &local, sizeof local);
+    std::memcpy(e + 16, rec, recBytes_);
     ++sh.count;
     added = true;
     pending_.fetch_add(1);
     return local << ShardBits | s;
+}
+
+void ParallelExplore::prefetch(uint64_t h) const {
+    const uint64_t g = Mix(h) | 1;
+    const Shard& sh = shards_[g >> (64 - ShardBits)];
+    const uint8_t* t = sh.seen.load(std::memory_order_relaxed);
+    if (t) __builtin_prefetch(t + (g & sh.seenMask.load(std::memory_order_relaxed)) * stride_);
 }
 
 void ParallelExplore::expand(Worker& w, Item& item) {
@@ -146,70 +196,72 @@ void ParallelExplore::expand(Worker& w, Item& item) {
     for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = item.rec[i];
     fire_.EnabledSingles(w.mark, w.trs);
     const size_t k = w.trs.size();
-    if (w.arcUsed + 2 * k > ArcChunk || !w.arcChunks.size()) {
-        const size_t words = std::max(ArcChunk, 2 * k);
+    const size_t need = 1 + 2 * k + recWords_;
+    if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
+        const size_t words = std::max(ArcChunk, need);
         if (!charge(words * sizeof(uint32_t))) return;
         w.arcChunks.emplace_back(new uint32_t[words]);
         w.arcUsed = 0;
     }
-    uint32_t* arcs = w.arcChunks.back().get() + w.arcUsed;
-    w.cur.assign(item.rec, item.rec + recBytes_);
+    uint32_t* block = w.arcChunks.back().get() + w.arcUsed;
+    block[0] = static_cast<uint32_t>(k);
+    uint32_t* arcs = block + 1;
+    std::memcpy(arcs + 2 * k, item.rec, recBytes_);
+    // All successors first, their table entries asked for at once; then the lookups, whose memory
+    // reads overlap that way.
+    w.succ.resize(k * recBytes_);
+    w.succHash.resize(k);
     const std::vector<Effect>& effects = fire_.Effects();
     for (size_t j = 0; j < k; ++j) {
         const uint32_t t = w.trs[j];
         arcs[j] = t;
+        uint8_t* r = w.succ.data() + j * recBytes_;
+        std::memcpy(r, item.rec, recBytes_);
         uint64_t h = item.hash;
-        w.undo.clear();
         for (const auto& [p, d] : effects[t]) {
             const size_t i = index_[p];
-            const int64_t v = static_cast<int64_t>(w.cur[i]) + d;
+            const int64_t v = static_cast<int64_t>(r[i]) + d;
             if (v < 0 || v > 255) { // beyond the records: the one-thread generation takes it
                 giveUp();
                 return;
             }
-            w.undo.emplace_back(i, w.cur[i]);
-            h += PlaceHash(i, static_cast<uint32_t>(v)) - PlaceHash(i, w.cur[i]);
-            w.cur[i] = static_cast<uint8_t>(v);
+            h += PlaceHash(i, static_cast<uint32_t>(v)) - PlaceHash(i, r[i]);
+            r[i] = static_cast<uint8_t>(v);
         }
+        w.succHash[j] = h;
+        prefetch(h);
+    }
+    for (size_t j = 0; j < k; ++j) {
+        const uint8_t* r = w.succ.data() + j * recBytes_;
         bool added = false;
-        const uint32_t id = findOrAdd(w, w.cur.data(), h, added);
+        const uint32_t id = findOrAdd(r, w.succHash[j], added);
         if (abort_.load(std::memory_order_relaxed)) return;
         arcs[k + j] = id;
-        if (added) {
-            w.ids.push_back(id);
-            w.hashes.push_back(h);
-            w.recs.insert(w.recs.end(), w.cur.begin(), w.cur.end());
-        }
-        for (auto it = w.undo.rbegin(); it != w.undo.rend(); ++it) w.cur[it->first] = it->second;
+        if (added) w.found.push_back(static_cast<uint32_t>(j));
     }
-    w.arcUsed += 2 * k;
-    w.done.push_back({item.id, static_cast<uint32_t>(k), arcs});
+    // The first successor on top: the walk that numbers the states goes there first.
+    for (auto it = w.found.rbegin(); it != w.found.rend(); ++it) {
+        const uint8_t* r = w.succ.data() + *it * recBytes_;
+        w.ids.push_back(arcs[k + *it]);
+        w.hashes.push_back(w.succHash[*it]);
+        w.recs.insert(w.recs.end(), r, r + recBytes_);
+    }
+    w.found.clear();
+    w.arcUsed += need;
+    publish(item.id, block);
 }
 
-void ParallelExplore::work(Worker& w, bool caller) {
+void ParallelExplore::work(Worker& w) {
     // Exhausted memory anywhere ends the exploration; the one-thread generation then runs.
     try {
-        workOn(w, caller);
+        workOn(w);
     } catch (const std::bad_alloc&) {
         giveUp();
     }
+    ended_.fetch_add(1);
 }
 
-void ParallelExplore::workOn(Worker& w, bool caller) {
-    using Clock = std::chrono::steady_clock;
-    // The caller asks whether to stop a few times a second; a small graph is done before it asks.
-    auto lastAsk = Clock::now();
-    uint32_t rounds = 0;
-    auto askStop = [&] {
-        if (!caller || (++rounds & 255) != 0) return;
-        const auto now = Clock::now();
-        if (now - lastAsk < std::chrono::milliseconds(100)) return;
-        lastAsk = now;
-        if (stop_ && stop_()) {
-            stopped_.store(true);
-            abort_.store(true);
-        }
-    };
+void ParallelExplore::workOn(Worker& w) {
     std::vector<uint8_t> rec;
     while (!abort_.load(std::memory_order_relaxed)) {
         if (w.ids.empty()) {
@@ -227,7 +279,6 @@ void ParallelExplore::workOn(Worker& w, bool caller) {
             }
             if (w.ids.empty()) {
                 if (pending_.load() == 0) break;
-                askStop();
                 std::this_thread::yield();
                 continue;
             }
@@ -240,7 +291,6 @@ void ParallelExplore::workOn(Worker& w, bool caller) {
         w.recs.resize(w.recs.size() - recBytes_);
         expand(w, item);
         pending_.fetch_sub(1);
-        askStop();
         // Give the older half of the local frontier away when the shared part ran dry.
         if (threads_ > 1 && w.ids.size() >= 2 && poolSize_.load(std::memory_order_relaxed) == 0) {
             std::lock_guard<std::mutex> lock(poolMutex_);
@@ -256,20 +306,24 @@ void ParallelExplore::workOn(Worker& w, bool caller) {
     }
 }
 
-ParallelExplore::Outcome ParallelExplore::Run(std::span<const uint32_t> initial) {
+bool ParallelExplore::Start(std::span<const uint32_t> initial) {
     places_ = fire_.Places();
     const size_t n = places_.size();
     recBytes_ = std::max<size_t>(1, n);
+    stride_ = (16 + recBytes_ + 7) / 8 * 8;
+    recWords_ = (recBytes_ + 3) / 4;
     index_.assign(initial.size(), 0);
     for (size_t i = 0; i < n; ++i) index_[places_[i]] = static_cast<uint32_t>(i);
     std::vector<uint8_t> rec(recBytes_, 0);
     uint64_t h = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (initial[places_[i]] > 255) return Outcome::GaveUp;
+        if (initial[places_[i]] > 255) return false;
         rec[i] = static_cast<uint8_t>(initial[places_[i]]);
         h += PlaceHash(i, rec[i]);
     }
     shards_ = std::make_unique<Shard[]>(Shards);
+    dir_ = std::make_unique<std::atomic<std::atomic<const uint32_t*>*>[]>(Pages);
+    charge(Pages * sizeof(void*));
     workers_.clear();
     for (unsigned t = 0; t < threads_; ++t) {
         auto w = std::make_unique<Worker>();
@@ -277,59 +331,20 @@ ParallelExplore::Outcome ParallelExplore::Run(std::span<const uint32_t> initial)
         workers_.push_back(std::move(w));
     }
     bool added = false;
-    const uint32_t first = findOrAdd(*workers_[0], rec.data(), h, added);
-    if (!added) return Outcome::GaveUp;
-    workers_[0]->ids.push_back(first);
+    initial_ = findOrAdd(rec.data(), h, added);
+    if (!added) return false;
+    workers_[0]->ids.push_back(initial_);
     workers_[0]->hashes.push_back(h);
     workers_[0]->recs = rec;
-
-    std::vector<std::thread> helpers;
     try {
-        for (unsigned t = 1; t < threads_; ++t) helpers.emplace_back([this, t] { work(*workers_[t], false); });
+        for (unsigned t = 0; t < threads_; ++t) {
+            running_.emplace_back([this, t] { work(*workers_[t]); });
+            started_.fetch_add(1);
+        }
     } catch (const std::system_error&) {
         // Fewer threads than asked: the ones running share the work all the same.
     }
-    work(*workers_[0], true);
-    for (std::thread& t : helpers) t.join();
-    if (gaveUp_.load()) return Outcome::GaveUp;
-
-    try {
-        base_.assign(Shards, 0);
-        uint64_t total = 0;
-        for (uint32_t s = 0; s < Shards; ++s) {
-            base_[s] = static_cast<uint32_t>(total);
-            total += shards_[s].count;
-        }
-        count_ = static_cast<uint32_t>(total);
-        if (!charge(total * (sizeof(uint32_t) + 2 * sizeof(void*)))) return Outcome::GaveUp;
-        auto dense = [&](uint32_t id) { return base_[id & (Shards - 1)] + (id >> ShardBits); };
-        initial_ = dense(first);
-        arcCount_.assign(count_, NotExpanded);
-        arcs_.assign(count_, nullptr);
-        rec_.assign(count_, nullptr);
-        for (uint32_t s = 0; s < Shards; ++s)
-            for (uint32_t l = 0; l < shards_[s].count; ++l) rec_[base_[s] + l] = shards_[s].rec(l, recBytes_);
-        for (auto& w : workers_)
-            for (const Worker::Expansion& x : w->done) {
-                const uint32_t m = dense(x.id);
-                arcCount_[m] = x.count;
-                arcs_[m] = x.arcs;
-                uint32_t* succ = const_cast<uint32_t*>(x.arcs) + x.count;
-                for (uint32_t j = 0; j < x.count; ++j) succ[j] = dense(succ[j]);
-            }
-    } catch (const std::bad_alloc&) {
-        return Outcome::GaveUp;
-    }
-    return stopped_.load() ? Outcome::Stopped : Outcome::Complete;
-}
-
-std::span<const uint32_t> ParallelExplore::Transitions(uint32_t m) const { return {arcs_[m], arcCount_[m]}; }
-
-std::span<const uint32_t> ParallelExplore::Successors(uint32_t m) const { return {arcs_[m] + arcCount_[m], arcCount_[m]}; }
-
-void ParallelExplore::Marking(uint32_t m, std::vector<uint32_t>& mark) const {
-    const uint8_t* r = rec_[m];
-    for (size_t i = 0; i < places_.size(); ++i) mark[places_[i]] = r[i];
+    return !running_.empty();
 }
 
 } // namespace torv

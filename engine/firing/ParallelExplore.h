@@ -1,15 +1,16 @@
 #pragma once
-// Exploration of the reachable markings on several threads, for the state graph of single steps
+// Exploration of the reachable markings on threads of its own, for the state graph of single steps
 // without clocks (TorvFire::PlainSingleSteps). The threads share a frontier and a sharded set of
-// markings; each expanded marking keeps its enabled transitions and the successor each one leads to.
-// Numbers here are the order in which threads happened to find markings: the state graph numbers its
-// states afterwards by walking these lists in its own order, so nothing it stores depends on timing.
+// markings; each expanded marking is published with its enabled transitions, the successor each one
+// leads to and the marking itself. Numbers here are the order in which threads happened to find
+// markings: the state graph reads the expansions in its own order while they are being made and
+// numbers its states itself, so nothing it stores depends on timing.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace torv {
@@ -18,55 +19,64 @@ class TorvFire;
 
 class ParallelExplore {
 public:
-    enum class Outcome {
-        Complete, // every reachable marking was expanded
-        Stopped,  // `stop` said so: a part of the markings is expanded
-        GaveUp,   // a count beyond 255 or beyond the memory allowed; nothing usable
-    };
-
-    // fire: an initialised rule with PlainSingleSteps(); byteLimit: memory the exploration may take
-    // (0: no limit); stop: asked now and then on the calling thread, which works as one of the threads.
-    ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit, std::function<bool()> stop);
+    // fire: an initialised rule with PlainSingleSteps(), not changed while the exploration runs;
+    // byteLimit: memory the exploration may take (0: no limit).
+    ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit);
+    // Ends the threads (at once when they are still working).
     ~ParallelExplore();
     ParallelExplore(const ParallelExplore&) = delete;
     ParallelExplore& operator=(const ParallelExplore&) = delete;
 
-    // Explores from the marking (by place number). After it the markings are numbered 0..Count()-1.
-    Outcome Run(std::span<const uint32_t> initial);
-
-    uint32_t Count() const { return count_; }
+    // Starts the threads from the marking (by place number); false when it cannot (a count beyond
+    // 255, no thread).
+    bool Start(std::span<const uint32_t> initial);
     uint32_t Initial() const { return initial_; }
-    bool Expanded(uint32_t m) const { return arcCount_[m] != NotExpanded; }
-    // The enabled transitions of an expanded marking, in step-list order, and their successors.
-    std::span<const uint32_t> Transitions(uint32_t m) const;
-    std::span<const uint32_t> Successors(uint32_t m) const;
-    // The marking, by place number (places off the net's place list stay as they are).
-    void Marking(uint32_t m, std::vector<uint32_t>& mark) const;
+
+    struct Expansion {
+        std::span<const uint32_t> transitions; // enabled, in step-list order
+        std::span<const uint32_t> successors;  // the marking each of them leads to
+        const uint8_t* marking = nullptr;
+    };
+    // The expansion of a marking found by the exploration, waiting for it when needed; false when
+    // the exploration gave up (a count beyond 255, or beyond the memory allowed) before it.
+    bool Get(uint32_t m, Expansion& x) const;
+    // The marking of an expansion, by place number (places off the place list stay as they are).
+    void Marking(const Expansion& x, std::vector<uint32_t>& mark) const {
+        for (size_t i = 0; i < places_.size(); ++i) mark[places_[i]] = x.marking[i];
+    }
+    // Ends the threads; expansions already got stay readable.
+    void Stop();
+    bool GaveUp() const { return gaveUp_.load(); }
     size_t BytesUsed() const { return bytes_.load(); }
 
 private:
-    static constexpr uint32_t NotExpanded = 0xFFFFFFFFu;
     struct Shard;
     struct Worker;
     struct Item;
-    void work(Worker& w, bool caller);
-    void workOn(Worker& w, bool caller);
+    void work(Worker& w);
+    void workOn(Worker& w);
     void expand(Worker& w, Item& item);
-    uint32_t findOrAdd(Worker& w, const uint8_t* rec, uint64_t h, bool& added);
+    uint32_t findOrAdd(const uint8_t* rec, uint64_t h, bool& added);
+    void prefetch(uint64_t h) const;
+    void publish(uint32_t id, const uint32_t* block);
     bool charge(size_t bytes);
     void giveUp() { abort_.store(true), gaveUp_.store(true); }
 
     const TorvFire& fire_;
     unsigned threads_;
     size_t limit_;
-    std::function<bool()> stop_;
     std::vector<uint32_t> places_;
+    std::vector<uint32_t> index_; // by place number: position in places_
+    size_t recBytes_ = 1, stride_ = 16, recWords_ = 1;
     std::unique_ptr<Shard[]> shards_;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<uint32_t> index_; // by place number: position in places_
-    size_t recBytes_ = 1;
+    std::vector<std::thread> running_;
+    // By marking number: its published block (count, transitions, successors, marking), in pages
+    // of 2^16 made on first use.
+    std::unique_ptr<std::atomic<std::atomic<const uint32_t*>*>[]> dir_;
     std::atomic<size_t> bytes_{0};
-    std::atomic<bool> abort_{false}, gaveUp_{false}, stopped_{false};
+    std::atomic<bool> abort_{false}, gaveUp_{false};
+    std::atomic<unsigned> started_{0}, ended_{0}; // threads
     std::atomic<int64_t> pending_{0}; // markings found and not yet expanded
     // The shared part of the frontier: a thread without work takes from it, one with more than it
     // needs gives to it while it is empty.
@@ -75,12 +85,7 @@ private:
     std::vector<uint64_t> poolHashes_;
     std::vector<uint8_t> poolRecs_;
     std::atomic<size_t> poolSize_{0};
-    // After Run: by dense number, the shard base of each id, and where each marking's lists are.
-    std::vector<uint32_t> base_;
-    uint32_t count_ = 0, initial_ = 0;
-    std::vector<uint32_t> arcCount_;
-    std::vector<const uint32_t*> arcs_; // the transitions, then as many successors
-    std::vector<const uint8_t*> rec_;
+    uint32_t initial_ = 0;
 };
 
 } // namespace torv

@@ -71,9 +71,10 @@ private:
     void run();
     // Why the graph cannot be generated on several threads with the same result (nullptr: it can).
     const char* oneThreadReason() const;
-    // Builds the graph from a finished exploration: the walk of run(), with each successor and each
-    // step list read from the exploration instead of firing and looking up.
-    void replay(const ParallelExplore& x);
+    // The walk of run() with each successor and each step list read from an exploration that
+    // threads make meanwhile, instead of firing and looking up. False when the exploration gave up:
+    // the store holds a part of the graph then and must start again.
+    bool runParallel(unsigned threads);
 
     Engine& e_;
     StateSpace& S_;
@@ -269,27 +270,21 @@ void Generator::WORKOUT() {
     }
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
-    std::unique_ptr<ParallelExplore> explored;
-    if (threads > 1) {
-        // The exploration may take what the store's budget leaves, half of it: the store is built
-        // beside it.
-        const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
-        try {
-            explored = std::make_unique<ParallelExplore>(f_, threads, limit, [this] { return e_.io.QTOEND(); });
-            if (explored->Run(f_.MARK) == ParallelExplore::Outcome::GaveUp) explored.reset();
-        } catch (const std::bad_alloc&) {
-            explored.reset();
-        }
-        if (!explored && e_.opts.ThreadsGiven) {
-            e_.io.WriteLn();
-            e_.io.WriteText("Generation on one thread: the parallel exploration ran out of room.");
-            e_.io.WriteLn();
-            e_.io.WriteText("States generated: ");
-        }
-    }
     try {
-        if (explored) replay(*explored);
-        else run();
+        if (threads > 1 && !runParallel(threads)) {
+            // Nothing of the exploration is kept: the store starts again, empty, as for one thread.
+            st_.InitStateHlp(e_.PN.MaxPlaceNr(), false);
+            if (e_.opts.ThreadsGiven) {
+                e_.io.WriteLn();
+                e_.io.WriteText("Generation on one thread: the markings do not fit the parallel exploration.");
+                e_.io.WriteLn();
+                e_.io.WriteText("States generated: ");
+            }
+            e_.io.INITZAHL();
+            run();
+        } else if (threads <= 1) {
+            run();
+        }
     } catch (const TokenOverflow&) {
         S_.cut = true; // said by the firing rule; the graph stays as far as it came
     } catch (const std::bad_alloc&) {
@@ -454,23 +449,35 @@ void Generator::run() {
     }
 }
 
-void Generator::replay(const ParallelExplore& x) {
+bool Generator::runParallel(unsigned threads) {
+    // The exploration may take half of what the store's budget leaves: the store grows beside it.
+    const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
+    // This thread numbers the states; the others explore.
+    ParallelExplore x(f_, std::max(1u, threads - 1), limit);
+    if (!x.Start(f_.MARK)) return false;
     struct Walk {
         uint32_t state, marking, next, end;
+        ParallelExplore::Expansion ex;
     };
+    const std::vector<uint32_t>& places = f_.Places();
+    const std::vector<Effect>& effects = f_.Effects();
     // By exploration number: the state it became, 0 while not reached.
-    std::vector<uint32_t> number(x.Count(), 0);
+    std::vector<uint32_t> number;
     std::vector<Walk> stack;
     std::vector<uint32_t> mark = f_.MARK, steps;
+    // As in run(): a new state's diagram path is its parent's up to the first place the step
+    // changes. The parent's path is made when a successor needs it.
+    Diagram::Path curPath(places.size()), succPath(places.size());
+    bool curPathMade = false;
     // A new state as run() stores it: its marking entered into the diagram, its steps numbered in
     // list order. 0 when nothing was stored (the caller ends then).
-    auto create = [&](uint32_t m) -> uint32_t {
-        x.Marking(m, mark);
-        const uint32_t ml = st_.InsertAkt(true, mark);
+    auto create = [&](uint32_t m, const ParallelExplore::Expansion& ex, size_t from) -> uint32_t {
+        x.Marking(ex, mark);
+        const uint32_t ml = st_.InsertMarkingFrom(mark, succPath, from);
         numberNew(st_.MD, ml, st_.NumM);
         steps.clear();
         try {
-            for (uint32_t t : x.Transitions(m)) steps.push_back(st_.Steps.PutToTree(std::span<const uint32_t>(&t, 1)));
+            for (uint32_t t : ex.transitions) steps.push_back(st_.Steps.PutToTree(std::span<const uint32_t>(&t, 1)));
         } catch (const std::bad_alloc&) {
             e_.io.DISPLAY(f_.Mode() == 'S' ? " steplist exploded " : " No memory", true);
             f_.NotDone = true;
@@ -481,13 +488,17 @@ void Generator::replay(const ParallelExplore& x) {
         const uint32_t s = st_.CreateState(ml, 0, steps, 0);
         if (s == 0) return 0;
         e_.io.ZAEHLER(true);
+        if (m >= number.size()) number.resize(std::max<size_t>(m + 1, number.size() + number.size() / 2 + 1024), 0);
         number[m] = s;
         if (steps.empty()) INEXCL(st_.DeadSt, s, true);
         return s;
     };
-    const uint32_t first = x.Initial();
-    if (!x.Expanded(first) || create(first) == 0) return;
-    Walk cur{1, first, 0, st_.ArcNum(1)};
+    Walk cur{1, x.Initial(), 0, 0, {}};
+    if (!x.Get(cur.marking, cur.ex)) return false;
+    if (create(cur.marking, cur.ex, 0) == 0) return true;
+    cur.end = st_.ArcNum(1);
+    std::swap(curPath, succPath);
+    curPathMade = true;
     for (;;) {
         if (stopRequested()) break;
         if (cur.next == cur.end) {
@@ -501,25 +512,31 @@ void Generator::replay(const ParallelExplore& x) {
                 }
             }
             if (!more) break;
+            curPathMade = false;
         }
         const uint32_t k = cur.next++;
-        const uint32_t succ = x.Successors(cur.marking)[k];
+        const uint32_t succ = cur.ex.successors[k];
         const uint32_t arc = st_.FirstA(cur.state) + k;
-        if (number[succ] != 0) {
+        if (succ < number.size() && number[succ] != 0) {
             st_.Arc(arc).target = number[succ];
             continue;
         }
-        // The exploration was stopped before it reached this marking's steps.
-        if (!x.Expanded(succ)) {
-            S_.cut = true;
-            break;
-        }
+        Walk next{0, succ, 0, 0, {}};
+        if (!x.Get(succ, next.ex)) return false;
         stack.push_back(cur);
-        const uint32_t s = create(succ);
-        if (s == 0) break;
-        st_.Arc(arc).target = s;
-        cur = Walk{s, succ, 0, st_.ArcNum(s)};
+        if (!curPathMade) st_.MarkingPath(st_.MAR(cur.state), curPath);
+        size_t from = places.size();
+        for (const auto& [p, d] : effects[cur.ex.transitions[k]]) from = std::min<size_t>(from, st_.placeIndex[p]);
+        succPath.copyPrefix(curPath, from);
+        next.state = create(succ, next.ex, from);
+        if (next.state == 0) break;
+        st_.Arc(arc).target = next.state;
+        next.end = st_.ArcNum(next.state);
+        cur = next;
+        std::swap(curPath, succPath);
+        curPathMade = true;
     }
+    return true;
 }
 
 } // namespace
