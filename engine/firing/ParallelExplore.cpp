@@ -114,7 +114,6 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
             const uint32_t k = b[0];
             x.transitions = {b + 1, k};
             x.successors = {b + 1 + k, k};
-            x.marking = reinterpret_cast<const uint8_t*>(b + 1 + 2 * static_cast<size_t>(k));
             return true;
         }
         // Every marking found is expanded unless the threads gave up (or were stopped).
@@ -196,7 +195,7 @@ void ParallelExplore::expand(Worker& w, Item& item) {
     for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = item.rec[i];
     fire_.EnabledSingles(w.mark, w.trs);
     const size_t k = w.trs.size();
-    const size_t need = 1 + 2 * k + recWords_;
+    const size_t need = 1 + 2 * k;
     if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
         const size_t words = std::max(ArcChunk, need);
         if (!charge(words * sizeof(uint32_t))) return;
@@ -206,7 +205,6 @@ void ParallelExplore::expand(Worker& w, Item& item) {
     uint32_t* block = w.arcChunks.back().get() + w.arcUsed;
     block[0] = static_cast<uint32_t>(k);
     uint32_t* arcs = block + 1;
-    std::memcpy(arcs + 2 * k, item.rec, recBytes_);
     // All successors first, their table entries asked for at once; then the lookups, whose memory
     // reads overlap that way.
     w.succ.resize(k * recBytes_);
@@ -311,7 +309,6 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial) {
     const size_t n = places_.size();
     recBytes_ = std::max<size_t>(1, n);
     stride_ = (16 + recBytes_ + 7) / 8 * 8;
-    recWords_ = (recBytes_ + 3) / 4;
     index_.assign(initial.size(), 0);
     for (size_t i = 0; i < n; ++i) index_[places_[i]] = static_cast<uint32_t>(i);
     std::vector<uint8_t> rec(recBytes_, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // Exploration of the reachable markings on threads of its own, for the state graph of single steps
 // without clocks (TorvFire::PlainSingleSteps). The threads share a frontier and a sharded set of
-// markings; each expanded marking is published with its enabled transitions, the successor each one
-// leads to and the marking itself. Numbers here are the order in which threads happened to find
+// markings; each expanded marking is published with its enabled transitions and the successor each
+// one leads to. Numbers here are the order in which threads happened to find
 // markings: the state graph reads the expansions in its own order while they are being made and
 // numbers its states itself, so nothing it stores depends on timing.
 #include <atomic>
@@ -35,15 +35,10 @@ public:
     struct Expansion {
         std::span<const uint32_t> transitions; // enabled, in step-list order
         std::span<const uint32_t> successors;  // the marking each of them leads to
-        const uint8_t* marking = nullptr;
     };
     // The expansion of a marking found by the exploration, waiting for it when needed; false when
     // the exploration gave up (a count beyond 255, or beyond the memory allowed) before it.
     bool Get(uint32_t m, Expansion& x) const;
-    // The marking of an expansion, by place number (places off the place list stay as they are).
-    void Marking(const Expansion& x, std::vector<uint32_t>& mark) const {
-        for (size_t i = 0; i < places_.size(); ++i) mark[places_[i]] = x.marking[i];
-    }
     // Ends the threads; expansions already got stay readable.
     void Stop();
     bool GaveUp() const { return gaveUp_.load(); }
@@ -67,7 +62,7 @@ private:
     size_t limit_;
     std::vector<uint32_t> places_;
     std::vector<uint32_t> index_; // by place number: position in places_
-    size_t recBytes_ = 1, stride_ = 16, recWords_ = 1;
+    size_t recBytes_ = 1, stride_ = 16;
     std::unique_ptr<Shard[]> shards_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::thread> running_;

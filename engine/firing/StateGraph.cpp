@@ -464,15 +464,15 @@ bool Generator::runParallel(unsigned threads) {
     // By exploration number: the state it became, 0 while not reached.
     std::vector<uint32_t> number;
     std::vector<Walk> stack;
+    // The marking of cur: its successor's is made from it by the step's effect.
     std::vector<uint32_t> mark = f_.MARK, steps;
     // As in run(): a new state's diagram path is its parent's up to the first place the step
-    // changes. The parent's path is made when a successor needs it.
+    // changes. After a return to a state its path and marking are made when a successor needs them.
     Diagram::Path curPath(places.size()), succPath(places.size());
-    bool curPathMade = false;
+    bool curMade = false;
     // A new state as run() stores it: its marking entered into the diagram, its steps numbered in
     // list order. 0 when nothing was stored (the caller ends then).
     auto create = [&](uint32_t m, const ParallelExplore::Expansion& ex, size_t from) -> uint32_t {
-        x.Marking(ex, mark);
         const uint32_t ml = st_.InsertMarkingFrom(mark, succPath, from);
         numberNew(st_.MD, ml, st_.NumM);
         steps.clear();
@@ -498,7 +498,7 @@ bool Generator::runParallel(unsigned threads) {
     if (create(cur.marking, cur.ex, 0) == 0) return true;
     cur.end = st_.ArcNum(1);
     std::swap(curPath, succPath);
-    curPathMade = true;
+    curMade = true;
     for (;;) {
         if (stopRequested()) break;
         if (cur.next == cur.end) {
@@ -512,7 +512,7 @@ bool Generator::runParallel(unsigned threads) {
                 }
             }
             if (!more) break;
-            curPathMade = false;
+            curMade = false;
         }
         const uint32_t k = cur.next++;
         const uint32_t succ = cur.ex.successors[k];
@@ -524,9 +524,16 @@ bool Generator::runParallel(unsigned threads) {
         Walk next{0, succ, 0, 0, {}};
         if (!x.Get(succ, next.ex)) return false;
         stack.push_back(cur);
-        if (!curPathMade) st_.MarkingPath(st_.MAR(cur.state), curPath);
+        if (!curMade) {
+            st_.MarkingPath(st_.MAR(cur.state), curPath);
+            st_.ReSetState(cur.state, mark, nullptr);
+            curMade = true;
+        }
         size_t from = places.size();
-        for (const auto& [p, d] : effects[cur.ex.transitions[k]]) from = std::min<size_t>(from, st_.placeIndex[p]);
+        for (const auto& [p, d] : effects[cur.ex.transitions[k]]) {
+            from = std::min<size_t>(from, st_.placeIndex[p]);
+            mark[p] += static_cast<uint32_t>(d);
+        }
         succPath.copyPrefix(curPath, from);
         next.state = create(succ, next.ex, from);
         if (next.state == 0) break;
@@ -534,7 +541,6 @@ bool Generator::runParallel(unsigned threads) {
         next.end = st_.ArcNum(next.state);
         cur = next;
         std::swap(curPath, succPath);
-        curPathMade = true;
     }
     return true;
 }
