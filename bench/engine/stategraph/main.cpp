@@ -30,10 +30,10 @@ int usage() {
     return 2;
 }
 
-// Processor time of the process so far (user and system, all threads).
-double ProcessorSeconds() {
+// Processor time so far (user and system) of the process (all threads) or of this thread alone.
+double ProcessorSeconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -68,20 +68,20 @@ int main(int argc, char** argv) {
     e.opts.Threads = threads;
     e.opts.ThreadsGiven = threads != 0;
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ProcessorSeconds();
+    const double cpuStart = ProcessorSeconds(), mainStart = ProcessorSeconds(RUSAGE_THREAD);
     // Without the covering test the difference in time (or instructions) is the test's share.
     const bool ok = AutoSTATEGRAPH(e, !a.has("--no-cover-test"));
     const double seconds = bench::SecondsSince(start);
-    const double cpu = ProcessorSeconds() - cpuStart;
+    const double cpu = ProcessorSeconds() - cpuStart, mainCpu = ProcessorSeconds(RUSAGE_THREAD) - mainStart;
     if (!ok) {
         std::fprintf(stderr, "could not generate state graph\n");
         return 1;
     }
     const StateStore& st = Space(e).store;
     const double bytes = static_cast<double>(st.BytesUsed());
-    std::printf("%-13s %6u %c  states %10u  arcs %11u  %7.2f s  cpu %7.2f s  %10.0f states/s  %6.1f B/state (+8 B/arc)  "
+    std::printf("%-13s %6u %c  states %10u  arcs %11u  %7.2f s  cpu %7.2f s (this thread %7.2f s)  %10.0f states/s  %6.1f B/state (+8 B/arc)  "
                 "%6.1f B/state all  peak %7.1f MB%s\n",
-                a.family.c_str(), a.size, a.mode, st.NumSt, st.NumArc, seconds, cpu, st.NumSt / std::max(seconds, 1e-9),
+                a.family.c_str(), a.size, a.mode, st.NumSt, st.NumArc, seconds, cpu, mainCpu, st.NumSt / std::max(seconds, 1e-9),
                 (bytes - 8.0 * st.NumArc) / st.NumSt, bytes / st.NumSt, bench::PeakMegabytes(),
                 st.EndOfMemory ? "  (memory exhausted)" : "");
     e.io.EndSESSION();
