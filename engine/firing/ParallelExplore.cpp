@@ -107,17 +107,20 @@ void ParallelExplore::publish(uint32_t id, const uint32_t* block) {
 }
 
 bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
-    for (;;) {
+    auto published = [&] {
         const std::atomic<const uint32_t*>* page = dir_[m >> PageShift].load(std::memory_order_acquire);
         const uint32_t* b = page ? page[m & ((1u << PageShift) - 1)].load(std::memory_order_acquire) : nullptr;
-        if (b) {
-            const uint32_t k = b[0];
-            x.transitions = {b + 1, k};
-            x.successors = {b + 1 + k, k};
-            return true;
-        }
-        // Every marking found is expanded unless the threads gave up (or were stopped).
-        if (abort_.load() || ended_.load() == started_.load()) return false;
+        if (!b) return false;
+        const uint32_t k = b[0];
+        x.transitions = {b + 1, k};
+        x.successors = {b + 1 + k, k};
+        return true;
+    };
+    for (;;) {
+        if (published()) return true;
+        // Every marking found is expanded unless the threads gave up (or were stopped); the last
+        // thread may have published it just before it ended.
+        if (abort_.load() || ended_.load() == started_.load()) return published();
         std::this_thread::yield();
     }
 }
