@@ -1,7 +1,6 @@
 #include "engine/firing/ParallelExplore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
