@@ -29,6 +29,7 @@ const char* const HelpDetails[] = {
     "  -prefix dir              folder prefix of every file name",
     "  -reset                   all options at their defaults",
     "  -nowindow                run without the status window (SIGINT acts as Stop)",
+    "  -threads N               threads of the state-graph generation (default: one per core)",
     "  -help                    this text; --version the version",
     "  netfile                  the net; every file of the run is named after it",
     "Commands (one a line on standard input; an argument on the next line):",
@@ -44,7 +45,7 @@ namespace {
 enum class Act {
     Help, Black, Colour, NoTimes, Timed, NoPriorities, Priorities, Greedy, NoGreedy, Sync, NoSync,
     Single, Maximal, Reduced, Names, NoNames, Defaults, OptionsFile, NoCommand, Command, Session, Prefix,
-    NoWindow
+    NoWindow, Threads
 };
 
 struct Keyword {
@@ -69,7 +70,7 @@ const Keyword Table[] = {
     {"-reset", 1, Act::Defaults},      {"-nooptions", 5, Act::Defaults},    {"-options", 1, Act::OptionsFile},
     {"-nocommand", 5, Act::NoCommand}, {"-nocmd", 5, Act::NoCommand},       {"-command", 3, Act::Command},
     {"-cmd", 3, Act::Command},         {"-session", 2, Act::Session},       {"-prefix", 4, Act::Prefix},
-    {"-nowindow", 3, Act::NoWindow},
+    {"-nowindow", 3, Act::NoWindow},   {"-threads", 2, Act::Threads},
 };
 
 } // namespace
@@ -154,6 +155,20 @@ ArgumentEffects GetOptionsFromArguments(Engine& e, const std::vector<std::string
         case Act::Session: takeValue(i, io.SessFileName); break;
         case Act::Prefix: takeValue(i, io.PrefixName); break;
         case Act::NoWindow: fx.noWindow = true; break;
+        case Act::Threads: {
+            // A count of 1 to 1024; without one the keyword is ignored and the next argument stays.
+            const std::string v = i + 1 < n ? args[i + 1] : std::string();
+            const bool digits = !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+            const unsigned k = digits ? static_cast<unsigned>(std::stoul(v)) : 0;
+            if (k < 1 || k > 1024) {
+                fx.ignored.push_back(a);
+                break;
+            }
+            ++i;
+            o.Threads = k;
+            o.ThreadsGiven = true;
+            break;
+        }
         }
     }
     return fx;

@@ -34,6 +34,9 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORV_TSAN=ON -DTORV_GUI=OFF -DTORV_BENCH=OFF >/dev/null
 ninja -C build-tsan -j "$jobs" bridge_tests torvwinr
 TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/bridge/bridge_tests --gtest_filter='InProcess.*:BridgeScripts.*'
+# The state graph on several threads (explorer threads and the numbering walk) under the same.
+ninja -C build-tsan -j "$jobs" analyzer_threads_tests
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/analyzer/analyzer_threads_tests
 
 # Soak run of the analyzer: random command scripts against random nets with SIGINT/SIGTERM at random
 # moments (SOAK_COUNT=1000 for a long run, SOAK_SEED for other scripts).

@@ -4,7 +4,11 @@ namespace torv {
 
 void Options::SetDefaults() {
     const bool ignoreOpts = IgnoreOptsFile, ignoreCmd = IgnoreCmdFile, autoPnt = AutoPntFile;
+    const uint32_t threads = Threads;
+    const bool threadsGiven = ThreadsGiven;
     *this = Options{};
+    Threads = threads;
+    ThreadsGiven = threadsGiven;
     IgnoreOptsFile = ignoreOpts;
     IgnoreCmdFile = ignoreCmd;
     AutoPntFile = autoPnt;

@@ -26,6 +26,10 @@ struct Options {
     bool IgnoreOptsFile = false;
     bool IgnoreCmdFile = false;
     bool AutoPntFile = false;
+    // Threads of the state-graph generation: 0 for one per processor core; ThreadsGiven when the
+    // user named a number (a generation that cannot use them then says so). Kept by SetDefaults.
+    uint32_t Threads = 0;
+    bool ThreadsGiven = false;
 
     // Kept only as defaults and fields of the option file.
     bool AXF = true, TAB = true, EVAL = false;

@@ -55,6 +55,12 @@ public:
         return !timed_ && !INPRIO && !INGRDY && !CandidateMask && !(StubbornFireList && stubbornOn()) &&
                (fmod_ == 'S' || (Insensitive && fmod_ == 'D'));
     }
+    // Single steps as DerivesStepLists says, and no spontaneous transition sends a signal: every
+    // state's steps are its enabled spontaneous transitions, each alone, the highest number first.
+    bool PlainSingleSteps() const;
+    // In that case: the transitions of those steps, in list order, for a marking by place number.
+    // Reads only the flat net, so several threads may ask at once.
+    void EnabledSingles(std::span<const uint32_t> mark, std::vector<uint32_t>& trs) const;
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
     // Fires the step with this number after the delay.

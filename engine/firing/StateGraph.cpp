@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
 #include "engine/firing/GraphReport.h"
+#include "engine/firing/ParallelExplore.h"
 #include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
 #include "engine/firing/Weighting.h"
@@ -67,6 +69,12 @@ private:
     bool isBad();
     bool stopRequested();
     void run();
+    // Why the graph cannot be generated on several threads with the same result (nullptr: it can).
+    const char* oneThreadReason() const;
+    // The walk of run() with each successor and each step list read from an exploration that
+    // threads make meanwhile, instead of firing and looking up. False when the exploration gave up:
+    // the store holds a part of the graph then and must start again.
+    bool runParallel(unsigned threads);
 
     Engine& e_;
     StateSpace& S_;
@@ -235,12 +243,48 @@ bool Generator::stopRequested() {
     return true;
 }
 
+// The parallel exploration finds the same markings and step lists as the walk of run(), and
+// replay() numbers them in run()'s order. That holds for single steps without clocks, without
+// reductions, bad states or depth limit, and without a covering test that must look at the stack.
+const char* Generator::oneThreadReason() const {
+    if (timed_) return "timed nets";
+    if (!f_.PlainSingleSteps()) return "this firing mode";
+    if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
+    if (e_.opts.MXF) return "a bad-state predicate";
+    if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
+    if (weak_ && (!noCovering_ || S_.hooks.WeakBoundReference)) return "the unboundedness test";
+    return nullptr;
+}
+
 void Generator::WORKOUT() {
+    if (weak_) prepareCoveringTest();
+    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : std::thread::hardware_concurrency();
+    if (threads > 1) {
+        if (const char* why = oneThreadReason()) {
+            if (e_.opts.ThreadsGiven) {
+                e_.io.WriteText(std::string("Generation on one thread: ") + why + ".");
+                e_.io.WriteLn();
+            }
+            threads = 1;
+        }
+    }
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
-    if (weak_) prepareCoveringTest();
     try {
-        run();
+        if (threads > 1 && !runParallel(threads)) {
+            // Nothing of the exploration is kept: the store starts again, empty, as for one thread.
+            st_.InitStateHlp(e_.PN.MaxPlaceNr(), false);
+            if (e_.opts.ThreadsGiven) {
+                e_.io.WriteLn();
+                e_.io.WriteText("Generation on one thread: the markings do not fit the parallel exploration.");
+                e_.io.WriteLn();
+                e_.io.WriteText("States generated: ");
+            }
+            e_.io.INITZAHL();
+            run();
+        } else if (threads <= 1) {
+            run();
+        }
     } catch (const TokenOverflow&) {
         S_.cut = true; // said by the firing rule; the graph stays as far as it came
     } catch (const std::bad_alloc&) {
@@ -403,6 +447,102 @@ void Generator::run() {
         if (timed_) curClock = f_.Clock;
         loaded = true;
     }
+}
+
+bool Generator::runParallel(unsigned threads) {
+    // The exploration may take half of what the store's budget leaves: the store grows beside it.
+    const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
+    // This thread numbers the states; the others explore.
+    ParallelExplore x(f_, std::max(1u, threads - 1), limit);
+    if (!x.Start(f_.MARK)) return false;
+    struct Walk {
+        uint32_t state, marking, next, end;
+        ParallelExplore::Expansion ex;
+    };
+    const std::vector<uint32_t>& places = f_.Places();
+    const std::vector<Effect>& effects = f_.Effects();
+    // By exploration number: the state it became, 0 while not reached.
+    std::vector<uint32_t> number;
+    std::vector<Walk> stack;
+    // The marking of cur: its successor's is made from it by the step's effect.
+    std::vector<uint32_t> mark = f_.MARK, steps;
+    // As in run(): a new state's diagram path is its parent's up to the first place the step
+    // changes. After a return to a state its path and marking are made when a successor needs them.
+    Diagram::Path curPath(places.size()), succPath(places.size());
+    bool curMade = false;
+    // A new state as run() stores it: its marking entered into the diagram, its steps numbered in
+    // list order. 0 when nothing was stored (the caller ends then).
+    auto create = [&](uint32_t m, const ParallelExplore::Expansion& ex, size_t from) -> uint32_t {
+        const uint32_t ml = st_.InsertMarkingFrom(mark, succPath, from);
+        numberNew(st_.MD, ml, st_.NumM);
+        steps.clear();
+        try {
+            for (uint32_t t : ex.transitions) steps.push_back(st_.Steps.PutToTree(std::span<const uint32_t>(&t, 1)));
+        } catch (const std::bad_alloc&) {
+            e_.io.DISPLAY(f_.Mode() == 'S' ? " steplist exploded " : " No memory", true);
+            f_.NotDone = true;
+            f_.Initialized = false;
+            st_.EndOfMemory = true;
+            return 0;
+        }
+        const uint32_t s = st_.CreateState(ml, 0, steps, 0);
+        if (s == 0) return 0;
+        e_.io.ZAEHLER(true);
+        if (m >= number.size()) number.resize(std::max<size_t>(m + 1, number.size() + number.size() / 2 + 1024), 0);
+        number[m] = s;
+        if (steps.empty()) INEXCL(st_.DeadSt, s, true);
+        return s;
+    };
+    Walk cur{1, x.Initial(), 0, 0, {}};
+    if (!x.Get(cur.marking, cur.ex)) return false;
+    if (create(cur.marking, cur.ex, 0) == 0) return true;
+    cur.end = st_.ArcNum(1);
+    std::swap(curPath, succPath);
+    curMade = true;
+    for (;;) {
+        if (stopRequested()) break;
+        if (cur.next == cur.end) {
+            bool more = false;
+            while (!stack.empty()) {
+                cur = stack.back();
+                stack.pop_back();
+                if (cur.next != cur.end) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more) break;
+            curMade = false;
+        }
+        const uint32_t k = cur.next++;
+        const uint32_t succ = cur.ex.successors[k];
+        const uint32_t arc = st_.FirstA(cur.state) + k;
+        if (succ < number.size() && number[succ] != 0) {
+            st_.Arc(arc).target = number[succ];
+            continue;
+        }
+        Walk next{0, succ, 0, 0, {}};
+        if (!x.Get(succ, next.ex)) return false;
+        stack.push_back(cur);
+        if (!curMade) {
+            st_.MarkingPath(st_.MAR(cur.state), curPath);
+            st_.ReSetState(cur.state, mark, nullptr);
+            curMade = true;
+        }
+        size_t from = places.size();
+        for (const auto& [p, d] : effects[cur.ex.transitions[k]]) {
+            from = std::min<size_t>(from, st_.placeIndex[p]);
+            mark[p] += static_cast<uint32_t>(d);
+        }
+        succPath.copyPrefix(curPath, from);
+        next.state = create(succ, next.ex, from);
+        if (next.state == 0) break;
+        st_.Arc(arc).target = next.state;
+        next.end = st_.ArcNum(next.state);
+        cur = next;
+        std::swap(curPath, succPath);
+    }
+    return true;
 }
 
 } // namespace

@@ -142,6 +142,34 @@ bool TorvFire::FireListAfter(std::span<const uint32_t> parentTransitions, uint32
     return true;
 }
 
+bool TorvFire::PlainSingleSteps() const {
+    if (!DerivesStepLists() || (StubbornFireList && e_.opts.StubRed)) return false;
+    for (uint32_t t : SpontStp)
+        if (!OutSig[t].empty()) return false;
+    return true;
+}
+
+void TorvFire::EnabledSingles(std::span<const uint32_t> mark, std::vector<uint32_t>& trs) const {
+    // NDCONC on the given marking: condition places read the same counts (CondBag copies them).
+    trs.clear();
+    for (auto it = SpontStp.rbegin(); it != SpontStp.rend(); ++it) {
+        const uint32_t t = *it;
+        bool on = true;
+        for (const PreArc& a : pre(t))
+            if (mark[a.place] < a.mult) {
+                on = false;
+                break;
+            }
+        if (on && hasConditions_)
+            for (const PlaceArc& c : cond(t))
+                if (mark[c.place] < c.mult) {
+                    on = false;
+                    break;
+                }
+        if (on) trs.push_back(t);
+    }
+}
+
 void TorvFire::collectCandidates(uint32_t delay) {
     candidates_.clear();
     greedy_.clear();

@@ -11,6 +11,7 @@
 #include "engine/analyses/Properties.h"
 #include "engine/firing/StateGraph.h"
 #include "engine/firing/Weighting.h"
+#include "tests/engine/support/RandomNets.h"
 
 namespace torv::test {
 namespace {
@@ -145,30 +146,6 @@ TEST_F(Covering, EdgeCasesGiveTheSameReports) {
         const Outcome o = same(make);
         EXPECT_FALSE(o.covered);
         EXPECT_TRUE(o.complete) << o.report;
-    }
-}
-
-// A random net of 2 to 6 places and transitions with multiplicities up to 2 (so some nets grow),
-// some forced transitions with one or two senders, and some condition arcs.
-void RandomNet(Engine& e, std::mt19937& rng) {
-    bench::NetBuilder b(e);
-    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
-    const uint32_t np = pick(2, 6), nt = pick(2, 6);
-    for (uint32_t p = 1; p <= np; ++p) b.place(p, pick(0, 2));
-    for (uint32_t t = 1; t <= nt; ++t) b.trans(t);
-    for (uint32_t t = 1; t <= nt; ++t) {
-        for (uint32_t p = 1; p <= np; ++p) {
-            const uint32_t r = pick(0, 9);
-            if (r < 3) b.in(p, t, 1 + (r == 0));
-            else if (r < 5) b.out(t, p, 1 + (r == 3));
-            else if (r == 5) b.in(p, t), b.out(t, p);
-        }
-        if (t > 1 && pick(0, 3) == 0) {
-            b.signal(pick(1, t - 1), t);
-            if (pick(0, 1)) b.signal(pick(1, nt), t);
-            b.T(t)->KONJ = pick(0, 1);
-        }
-        if (pick(0, 4) == 0) b.cond(pick(1, np), t);
     }
 }
 
