@@ -32,13 +32,15 @@ TStateInfo* TStateList::CompareByArcs(TStateList& other, bool /*timed*/, std::ve
   std::deque<TStateInfo*> queue{Head};
   std::vector<std::uint8_t> queued(Count() + 1, 0);
   queued[Head->ID] = 1;
-  Head->Suspect = other.Head;
+  // suspect[n]: the state of the other graph that state n is supposed to match.
+  std::vector<TStateInfo*> suspect(Count() + 1, nullptr);
+  suspect[Head->ID] = other.Head;
   auto number = [](const TStateInfo* s) { return std::to_string(s ? s->ID : 0); };
   while (!queue.empty()) {
     while (!queue.empty() && !queue.front()) queue.pop_front();
     if (queue.empty()) break;
     TStateInfo* s = queue.front();
-    TStateInfo* t = s->Suspect;
+    TStateInfo* t = s->ID < suspect.size() ? suspect[s->ID] : nullptr;
     bool match = false;
     std::vector<std::pair<TRGLinkInfo*, TRGLinkInfo*>> pairs;
     if (t && !t->Compared) {
@@ -66,7 +68,7 @@ TStateInfo* TStateList::CompareByArcs(TStateList& other, bool /*timed*/, std::ve
     }
     if (match) {
       for (auto& [a, b] : pairs)
-        if (a->Dest) a->Dest->Suspect = b->Dest;
+        if (a->Dest && a->Dest->ID < suspect.size()) suspect[a->Dest->ID] = b->Dest;
       for (auto& [a, b] : pairs) {
         TStateInfo* d = a->Dest;
         if (d && d->ID < queued.size() && !queued[d->ID] && !d->Compared) {

@@ -7,6 +7,11 @@
 
 namespace quvo::explorer {
 
+// A graph holds millions of these records: keep them within their allocator blocks (on 64-bit targets,
+// 112 bytes for a state and 64 for an arc, each with its 8-byte header).
+static_assert(sizeof(void*) != 8 || sizeof(TStateInfo) <= 104, "a state record outgrew its block");
+static_assert(sizeof(void*) != 8 || sizeof(TRGLinkInfo) <= 56, "an arc record outgrew its block");
+
 void PackedLogic::Free() noexcept {
   if (cap_ > kInline) delete[] heap_;
   cap_ = 0;
@@ -187,7 +192,7 @@ void TStateInfo::InitMemory(const TStateInfo& s) {
 void TStateInfo::CountIndexes() {
   MI1 = 0;
   for (std::size_t i = 0; i < M.size(); ++i)
-    if (M[i] != 0) MI1 += static_cast<std::int64_t>(i);
+    if (M[i] != 0) MarkIndex(static_cast<std::uint32_t>(i));
 }
 
 void TStateInfo::Pack(std::size_t n) {

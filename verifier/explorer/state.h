@@ -226,18 +226,20 @@ class TStateInfo {
   TStateInfo(TStateInfo&&) = default;
   TStateInfo& operator=(TStateInfo&&) = default;
 
+  // The fields are ordered so that the record takes 104 bytes (one 112-byte block of the allocator).
   std::uint32_t ID = 0;
   std::uint32_t TimeInc = 0;
+  // Sum of the indexes of the marked places, modulo 2^32 (a quick equality key; it fits as a plain sum
+  // for up to 65,535 places).
+  std::int32_t MI1 = 0;
+  bool Compared = false;  // during graph comparison: this state has been matched
+  bool MarkingAssigned = false;
+  bool Expanded = false;  // the generator has computed the state's arcs
   CountArray M;     // token count per place (0-based place index)
   CountArray Ages;  // clock slot k = 1..clocked places; slot 0 belongs to no place
   PackedLogic PA;
-  std::int64_t MI1 = 0;  // sum of the indexes of the marked places (a quick equality key)
   LinkList Links;  // nil until the first arc is added
   SmallListLong Desc;
-  TStateInfo* Suspect = nullptr;
-  bool Compared = false;
-  bool MarkingAssigned = false;
-  bool Expanded = false;  // the generator has computed the state's arcs
 
   // InitMemory(S): S's lengths for M and Ages, a new empty PA.
   void InitMemory(const TStateInfo& s);
@@ -249,6 +251,9 @@ class TStateInfo {
   // Copy: M, Ages, PA, MI1 and ID (not TimeInc, the arcs or Desc).
   std::unique_ptr<TStateInfo> Copy() const;
   void AssignFrom(const TStateInfo* s);
+  // Adds or removes place index p in MI1.
+  void MarkIndex(std::uint32_t p) { MI1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(MI1) + p); }
+  void UnmarkIndex(std::uint32_t p) { MI1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(MI1) - p); }
   // Equality. Untimed: the same marked places and the same token counts (clocks ignored). Timed: also
   // the same delay and the same clocks in slots 1.. (slot 0 is scratch).
   bool EQ(const TStateInfo& s, bool timed) const;

@@ -138,13 +138,14 @@ TStateInfo* TStateList::Append(std::unique_ptr<TStateInfo> s) {
 }
 
 std::size_t TStateList::StateBytes(const TStateInfo& s) {
-  // The record with the allocator's header, its marking and clocks (a block each unless they fit in the
-  // record), packed bits beyond the record, arc and successor lists (charged with the arcs), its slot in
-  // the state list and about two slots of the equal-state index.
+  // The record, its marking and clocks (a block each unless they fit in the record), packed bits beyond
+  // the record, the blocks of its arc and successor lists (their entries are charged with the arcs), its
+  // slot in the state list and about two slots of the equal-state index; each block with the
+  // allocator's header and rounding.
   constexpr std::size_t kBlock = 16;
   auto block = [](std::size_t values) { return values > 2 ? values * 4 + kBlock : 0; };
   return sizeof(TStateInfo) + kBlock + block(s.M.size()) + block(s.Ages.size()) +
-         (s.PA.Num32 > 2 ? std::size_t{s.PA.Num32} * 4 + kBlock : 0) + 8 + 16;
+         (s.PA.Num32 > 2 ? std::size_t{s.PA.Num32} * 4 + kBlock : 0) + 2 * kBlock + 8 + 16;
 }
 
 std::size_t TStateList::ArcBytes(std::size_t steps) {
@@ -210,10 +211,7 @@ std::string TStateList::MaxMarkingMessage() const {
 }
 
 void TStateList::ClearSuspects() {
-  for (auto& s : States) {
-    s->Suspect = nullptr;
-    s->Compared = false;
-  }
+  for (auto& s : States) s->Compared = false;
 }
 
 }  // namespace quvo::explorer

@@ -105,6 +105,7 @@ class TStateList {
   void FindUniqueStates(TStateList& other, SmallListLong& res, bool timed, std::vector<CompareMessage>& msgs);
   // Structural comparison; returns the last state that did not match (nil: "Graphs are equivalent").
   TStateInfo* CompareByArcs(TStateList& other, bool timed, std::vector<CompareMessage>& msgs);
+  // Clears every state's Compared flag (the pairs of a comparison are kept by the comparison itself).
   void ClearSuspects();
   // Predicate search over the whole store (the text in reverse Polish form); see predicate.h.
   void Find(const std::string& rpn, SmallListLong& res);

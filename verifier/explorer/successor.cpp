@@ -32,7 +32,7 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
       if (M[p] != 0) {
         M[p] -= std::min(M[p], in.weight);
         if (M[p] == 0) {
-          n->MI1 -= p;
+          n->UnmarkIndex(p);
           n->PA.SetPL(p, 0);
         }
       }
@@ -46,7 +46,7 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
           std::min<std::uint64_t>(std::uint64_t{before} + out.weight, std::numeric_limits<std::uint32_t>::max()));
       // The key counts a place when it becomes marked (an arc of weight 0 into an empty place marks nothing).
       if (before == 0 && M[p] != 0) {
-        n->MI1 += p;
+        n->MarkIndex(p);
         n->PA.SetPL(p, 1);
       }
       n->Ages[TimerHash[p]] = 0;
