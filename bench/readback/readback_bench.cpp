@@ -3,8 +3,6 @@
 // 2 (N + 1) states, up to three arcs per state). Its graph is generated once by the native explorer and
 // written in the arcs-file form of the analyzer engine; the benchmark reads that file into a fresh store.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,51 +10,12 @@
 
 #include "bridge/readback.h"
 #include "explorer/explorer.h"
-#include "model/project.h"
+#include "PoolModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Model {
-  fs::path dir;
-  std::unique_ptr<quvo::model::ModelContext> ctx;
-  std::unique_ptr<quvo::model::Project> project;
-  explicit Model(long n) {
-    dir = fs::temp_directory_path() / ("quvo_readback_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n));
-    fs::create_directories(dir);
-    std::ofstream(dir / "pool.xml") << "<?xml version=\"1.0\"?>\n<FBType Name=\"pool\">\n<SNS>\n"
-                                    << "<place Name=\"pool\" LocNum=\"1\" Mark=\"" << n << "\" Capacity=\"0\" Clock=\"0\"/>\n"
-                                    << R"(<place Name="out" LocNum="2" Mark="0" Capacity="0" Clock="0"/>
-<place Name="off" LocNum="3" Mark="1" Capacity="1" Clock="0"/>
-<place Name="on" LocNum="4" Mark="0" Capacity="1" Clock="0"/>
-<trans Name="take" LocNum="1"/>
-<trans Name="give" LocNum="2"/>
-<trans Name="flip" LocNum="3"/>
-<trans Name="flop" LocNum="4"/>
-<arc StartPoint="pool" EndPoint="take"/>
-<arc StartPoint="take" EndPoint="out"/>
-<arc StartPoint="out" EndPoint="give"/>
-<arc StartPoint="give" EndPoint="pool"/>
-<arc StartPoint="off" EndPoint="flip"/>
-<arc StartPoint="flip" EndPoint="on"/>
-<arc StartPoint="on" EndPoint="flop"/>
-<arc StartPoint="flop" EndPoint="off"/>
-</SNS>
-</FBType>
-)";
-    ctx = std::make_unique<quvo::model::ModelContext>(dir.string());
-    ctx->Options.Make4TORV = false;
-    project = std::make_unique<quvo::model::Project>(*ctx);
-    project->Load((dir / "pool.xml").string());
-    project->Build();
-  }
-  ~Model() {
-    project.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
+using quvo::bench::HeapInUse;
 
 // The graph of the store as the engine's "WriteArcs" writes an untimed graph.
 void WriteArcs(const quvo::explorer::TStateList& g, const fs::path& file) {
@@ -81,11 +40,9 @@ void WriteArcs(const quvo::explorer::TStateList& g, const fs::path& file) {
   }
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
-
 void BM_ReadArcs(benchmark::State& state) {
   const long states = state.range(0);
-  Model m(states / 2 - 1);
+  quvo::bench::PoolModel m("quvo_readback_bench", states / 2 - 1);
   quvo::explorer::Explorer ex;
   ex.Options.ModelTimed = false;
   ex.SetModel(m.project->FlatNet.get(), m.project->Root.get());
