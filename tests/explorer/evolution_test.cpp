@@ -257,9 +257,60 @@ TEST(EvolutionTest, IndexFindsTheFirstEqualState) {
   // Removing and re-adding keeps lookups right (backward-shift deletion).
   TStateInfo* last = g.States.back().get();
   auto copy = last->Copy();
-  copy->Hash = copy->ComputeHash(false);
   g.RemoveState(last);
   EXPECT_EQ(g.FindEqual(*copy), nullptr);
+  for (const auto& s : g.States) EXPECT_EQ(g.FindEqual(*s), s.get());
+}
+
+TEST(EvolutionTest, ManyPlacesClocksAndArcs) {
+  // p0 (one token) feeds 70 transitions a_i ([2;3]) into d_i; each b_i ([1;1]) moves d_i into z.
+  // 72 places (packed bits beyond the record), 71 clocked places (clock slots in a block), 70 arcs from
+  // the initial state. Worked out: after a delay of 2 the head has one arc {i} per a_i to state i + 1
+  // (d_i marked, delay 2, all clocks 0); each of those after a delay of 1 has the arc {70 + i} to one
+  // common state 72 (z marked, delay 1), the only deadlock.
+  constexpr int n = 70;
+  Net net;
+  net.P("p0", 1);
+  for (int i = 1; i <= n; ++i) net.P("d" + std::to_string(i));
+  net.P("z");
+  for (int i = 1; i <= n; ++i) net.T("a" + std::to_string(i));
+  for (int i = 1; i <= n; ++i) net.T("b" + std::to_string(i));
+  for (int i = 1; i <= n; ++i) {
+    std::string d = "d" + std::to_string(i), a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+    net.Arc("p0", a, 1, "[2;3]").Arc(a, d).Arc(d, b, 1, "[1;1]").Arc(b, "z");
+  }
+  Explored e(net.Xml(), true);
+  ASSERT_TRUE(e.built);
+  TStateList& g = e.Generate(Mode(0, 0, true));
+  ASSERT_EQ(g.Count(), 72u);
+  EXPECT_EQ(g.Arcs.size(), 140u);
+  ASSERT_EQ(g.Head->ArcCount(), 70u);
+  EXPECT_EQ(g.Head->Ages.size(), 72u);  // slot 0 and 71 clocked places
+  EXPECT_EQ(g.Head->PA.Num32, 3);
+  std::vector<std::uint32_t> zero(72, 0);
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    const TRGLinkInfo& a = *(*g.Head->Links)[i - 1];
+    EXPECT_EQ(a.TrList.Line(), "{" + std::to_string(i) + "}");
+    EXPECT_EQ(a.ClkChg.GetItem(1), 2u) << i;  // the clock of p0 after the delay
+    ASSERT_EQ(a.Dest, g.State(i + 1));
+    const TStateInfo& s = *a.Dest;
+    std::vector<std::uint32_t> m(72, 0);
+    m[i] = 1;
+    EXPECT_EQ(s.M, m) << i;
+    EXPECT_EQ(s.Ages, zero) << i;
+    EXPECT_EQ(s.TimeInc, 2u);
+    EXPECT_EQ(s.MI1, static_cast<std::int64_t>(i));
+    EXPECT_EQ(s.PA.GetPL(i), 1u);
+    ASSERT_EQ(Steps(s), std::vector<std::string>{"{" + std::to_string(n + i) + "}"}) << i;
+    EXPECT_EQ((*s.Links)[0]->ClkChg.GetItem(i + 1), 1u) << i;  // the clock of d_i
+    EXPECT_EQ(Targets(s), std::vector<std::uint32_t>{72});
+  }
+  std::vector<std::uint32_t> last(72, 0);
+  last[71] = 1;
+  EXPECT_EQ(g.State(72)->M, last);
+  EXPECT_EQ(g.State(72)->TimeInc, 1u);
+  EXPECT_EQ(g.Deadlocks.Line(), "{72}");
+  EXPECT_EQ(g.Head->Desc.Count, 70u);
   for (const auto& s : g.States) EXPECT_EQ(g.FindEqual(*s), s.get());
 }
 

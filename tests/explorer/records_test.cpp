@@ -226,5 +226,98 @@ TEST(StateTest, MaxMarkingAndDesc) {
   EXPECT_EQ(s.Desc.Line(), "{5}");
 }
 
+TEST(CountArrayTest, InlineAndBlockValuesKeepTheirContents) {
+  // Two values live in the array itself, more in a block: every change of length between the two keeps
+  // the values assigned, and copies and moves are independent of their source.
+  struct Case {
+    std::vector<std::uint32_t> from, to;
+  } cases[] = {{{}, {7}}, {{1, 2}, {3, 4, 5}}, {{9, 8, 7, 6}, {5}}, {{1, 2, 3}, {4, 5, 6}}, {{4, 0xFFFFFFFFu}, {}}};
+  for (const auto& c : cases) {
+    CountArray a;
+    a = c.from;
+    EXPECT_EQ(a, c.from);
+    CountArray copy = a;
+    a = c.to;
+    EXPECT_EQ(a, c.to);
+    EXPECT_EQ(copy, c.from);
+    CountArray moved = std::move(copy);
+    EXPECT_EQ(moved, c.from);
+    EXPECT_TRUE(copy.empty());
+    moved = a;
+    EXPECT_EQ(moved, a);
+    EXPECT_EQ(std::vector<std::uint32_t>(moved), c.to);
+    EXPECT_EQ(a.GetItem(c.to.size()), 0u);  // beyond the end
+  }
+  CountArray z(5);
+  EXPECT_EQ(z, (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
+  z = {1, 2};
+  EXPECT_NE(z, (std::vector<std::uint32_t>{1, 2, 0}));
+}
+
+TEST(LinkListTest, AbsentPresentAndManyArcs) {
+  TStateInfo s;
+  EXPECT_FALSE(s.Links);
+  EXPECT_EQ(s.Links, nullptr);
+  EXPECT_EQ(s.ArcCount(), 0u);
+  // Made present without arcs (a state read from an analyzer file): no longer nil, still no arcs.
+  s.Links = std::make_unique<LinkList>();
+  EXPECT_TRUE(s.Links);
+  EXPECT_TRUE(s.Links->empty());
+  std::vector<TStateInfo> targets(300);
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    targets[i].ID = i + 1;
+    auto a = std::make_unique<TRGLinkInfo>();
+    a->Source = &s;
+    a->Dest = &targets[i];
+    s.Links->push_back(std::move(a));
+  }
+  s.Links->shrink_to_fit();
+  ASSERT_EQ(s.ArcCount(), 300u);
+  // Insert in front, erase from the middle: the order of the others stays.
+  auto first = std::make_unique<TRGLinkInfo>();
+  s.Links->insert(s.Links->begin(), std::move(first));
+  s.Links->erase(s.Links->begin() + 150);  // the arc to state 150
+  s.SetDesc();
+  ASSERT_EQ(s.Desc.Count, 299u);  // the front arc has no target
+  for (std::uint32_t k = 0; k < 299; ++k) EXPECT_EQ(s.Desc[k], k < 149 ? k + 1 : k + 2) << k;
+  EXPECT_EQ((*s.Links)[0]->Dest, nullptr);
+  // Moving the record moves its arcs; a nil list makes it absent again.
+  TStateInfo moved = std::move(s);
+  EXPECT_EQ(moved.ArcCount(), 300u);
+  EXPECT_EQ((*moved.Links)[299]->Dest->ID, 300u);
+  moved.Links = std::unique_ptr<LinkList>();
+  EXPECT_EQ(moved.Links, nullptr);
+}
+
+TEST(StateTest, ManyPlacesAndClocksCopyAndCompare) {
+  // 100 places (four words of packed bits, beyond the record) and 40 clock slots.
+  std::vector<std::uint32_t> m(100, 0), ages(40, 0);
+  m[0] = 1;
+  m[70] = 4000000000u;
+  m[99] = 2;
+  for (std::uint32_t k = 1; k < 40; ++k) ages[k] = k * 3;
+  TStateInfo a = State(m, ages, 5);
+  EXPECT_EQ(a.MI1, 169);
+  EXPECT_EQ(a.PA.Num32, 4);
+  EXPECT_EQ(a.PA.GetPL(70), 1u);
+  EXPECT_EQ(a.PA.GetPL(71), 0u);
+  std::unique_ptr<TStateInfo> c = a.Copy();
+  c->TimeInc = 5;
+  EXPECT_EQ(c->M, m);
+  EXPECT_EQ(c->Ages, ages);
+  EXPECT_TRUE(a.EQ(*c, true));
+  c->Ages[39] = 1;  // the copy has storage of its own
+  EXPECT_EQ(a.Ages[39], 117u);
+  EXPECT_FALSE(a.EQ(*c, true));
+  EXPECT_TRUE(a.EQ(*c, false));
+  TStateInfo b;
+  b.AssignFrom(&a);
+  b.TimeInc = 5;
+  EXPECT_TRUE(b.EQ(a, true));
+  std::uint32_t pn = 0;
+  EXPECT_EQ(b.MaxMarking(pn), 4000000000u);
+  EXPECT_EQ(pn, 71u);
+}
+
 }  // namespace
 }  // namespace quvo::explorer

@@ -8,23 +8,14 @@ namespace quvo::explorer {
 void TStateList::FindUniqueStates(TStateList& other, SmallListLong& res, bool timed, std::vector<CompareMessage>& msgs) {
   msgs.clear();
   // The other store's states by what EQ compares; the index answers the first equal state in its order.
-  StateIndex idx;
+  StateIndex idx(&other.States);
   idx.Reset(timed);
-  std::vector<std::uint64_t> saved;
-  saved.reserve(other.States.size());
-  for (auto& s : other.States) {
-    saved.push_back(s->Hash);
-    s->Hash = s->ComputeHash(timed);
-    idx.Insert(s.get());
-  }
+  for (auto& s : other.States) idx.Insert(s.get());
   for (std::size_t i = 0; i < States.size(); ++i) {
     TStateInfo& s = *States[i];
     std::string num = std::to_string(i + 1);
     if (View) View->Progress("Checking state" + num);
-    std::uint64_t keep = s.Hash;
-    s.Hash = s.ComputeHash(timed);
     TStateInfo* e = idx.Find(s);
-    s.Hash = keep;
     if (e) {
       msgs.push_back({"Compared", "State" + num + " is equivalent to " + std::to_string(e->ID)});
     } else {
@@ -32,7 +23,6 @@ void TStateList::FindUniqueStates(TStateList& other, SmallListLong& res, bool ti
       msgs.push_back({"Unique state ", num});
     }
   }
-  for (std::size_t i = 0; i < other.States.size(); ++i) other.States[i]->Hash = saved[i];
 }
 
 TStateInfo* TStateList::CompareByArcs(TStateList& other, bool /*timed*/, std::vector<CompareMessage>& msgs) {
@@ -42,13 +32,15 @@ TStateInfo* TStateList::CompareByArcs(TStateList& other, bool /*timed*/, std::ve
   std::deque<TStateInfo*> queue{Head};
   std::vector<std::uint8_t> queued(Count() + 1, 0);
   queued[Head->ID] = 1;
-  Head->Suspect = other.Head;
+  // suspect[n]: the state of the other graph that state n is supposed to match.
+  std::vector<TStateInfo*> suspect(Count() + 1, nullptr);
+  suspect[Head->ID] = other.Head;
   auto number = [](const TStateInfo* s) { return std::to_string(s ? s->ID : 0); };
   while (!queue.empty()) {
     while (!queue.empty() && !queue.front()) queue.pop_front();
     if (queue.empty()) break;
     TStateInfo* s = queue.front();
-    TStateInfo* t = s->Suspect;
+    TStateInfo* t = s->ID < suspect.size() ? suspect[s->ID] : nullptr;
     bool match = false;
     std::vector<std::pair<TRGLinkInfo*, TRGLinkInfo*>> pairs;
     if (t && !t->Compared) {
@@ -76,7 +68,7 @@ TStateInfo* TStateList::CompareByArcs(TStateList& other, bool /*timed*/, std::ve
     }
     if (match) {
       for (auto& [a, b] : pairs)
-        if (a->Dest) a->Dest->Suspect = b->Dest;
+        if (a->Dest && a->Dest->ID < suspect.size()) suspect[a->Dest->ID] = b->Dest;
       for (auto& [a, b] : pairs) {
         TStateInfo* d = a->Dest;
         if (d && d->ID < queued.size() && !queued[d->ID] && !d->Compared) {

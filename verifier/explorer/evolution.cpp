@@ -342,7 +342,7 @@ void TEvolution::Step(TStateList& store, TStateInfo* s) {
   Spont.Init();
   CrSt = s;
   store.Current = s;
-  clocks_ = s->Ages;
+  clocks_.assign(s->Ages.begin(), s->Ages.end());
   ComputeEnForced(*s, clocks_);
   firstNewState_ = store.Count();
   firstNewArc_ = s->ArcCount();

@@ -165,8 +165,8 @@ class TEvolution : public TEvolutionLite {
   void Resolve(TStateInfo* s, Conflict c, std::int64_t dropped, bool finished, std::int64_t current, bool hadConflict);
   void RemoveDependents(Conflict& c, std::uint32_t dropped, std::int64_t current);
   bool Consumes(std::uint32_t t, std::uint32_t place) const;
-  std::unique_ptr<TStateInfo> FireStep(const TStateInfo& s, const SmallList& step, SmallListLong& clkChg);
-  void AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList& step, SmallListLong clkChg, TStateInfo* s);
+  std::unique_ptr<TStateInfo> FireStep(const TStateInfo& s, const SmallList& step, CountArray& clkChg);
+  void AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList& step, CountArray clkChg, TStateInfo* s);
   void Withdraw(TStateInfo* s, std::size_t arcIndex);
   void ShowCount(std::uint32_t arcs);
   void FireAndAdd(TStateInfo* s, const SmallList& step);

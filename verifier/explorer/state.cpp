@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace quvo::explorer {
+
+// A graph holds millions of these records: keep them within their allocator blocks (on 64-bit targets,
+// 112 bytes for a state and 64 for an arc, each with its 8-byte header).
+static_assert(sizeof(void*) != 8 || sizeof(TStateInfo) <= 104, "a state record outgrew its block");
+static_assert(sizeof(void*) != 8 || sizeof(TRGLinkInfo) <= 56, "an arc record outgrew its block");
 
 void PackedLogic::Free() noexcept {
   if (cap_ > kInline) delete[] heap_;
@@ -74,23 +81,118 @@ bool PackedLogic::Equiv(const PackedLogic& o) const {
   return std::memcmp(Words(), o.Words(), Num32 * sizeof(std::uint32_t)) == 0;
 }
 
+void CountArray::Free() noexcept {
+  if (OnHeap()) delete[] heap_;
+  n_ = 0;
+  local_[0] = local_[1] = 0;
+}
+
+void CountArray::Resize(std::size_t n) {
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many values for a state");
+  if (n == n_) {
+    std::fill(begin(), end(), 0u);
+    return;
+  }
+  std::uint32_t* fresh = n > kInline ? new std::uint32_t[n]() : nullptr;
+  Free();
+  if (fresh) heap_ = fresh;
+  n_ = static_cast<std::uint32_t>(n);
+}
+
+void CountArray::Assign(const std::uint32_t* v, std::size_t n) {
+  if (n != n_) Resize(n);
+  if (n) std::memmove(data(), v, n * sizeof(std::uint32_t));
+}
+
+void CountArray::swap(CountArray& o) noexcept {
+  // The storage is inline values or a block pointer, told apart by the length: swap its bits.
+  unsigned char tmp[sizeof(local_)];
+  std::memcpy(tmp, local_, sizeof(local_));
+  std::memcpy(local_, o.local_, sizeof(local_));
+  std::memcpy(o.local_, tmp, sizeof(local_));
+  std::swap(n_, o.n_);
+}
+
+LinkList& LinkList::operator=(std::unique_ptr<LinkList> l) {
+  if (!l) {
+    Free();
+    return *this;
+  }
+  if (l.get() != this) {
+    LinkList taken(std::move(*l));
+    swap(taken);
+  }
+  cap_ |= kPresent;
+  return *this;
+}
+
+void LinkList::Free() noexcept {
+  delete[] items_;
+  items_ = nullptr;
+  n_ = 0;
+  cap_ = 0;
+}
+
+void LinkList::Relocate(std::size_t cap) {
+  if (cap >= kPresent) throw std::length_error("too many arcs for one state");
+  value_type* fresh = cap ? new value_type[cap] : nullptr;
+  std::move(items_, items_ + n_, fresh);
+  delete[] items_;
+  items_ = fresh;
+  cap_ = static_cast<std::uint32_t>(cap) | kPresent;
+}
+
+void LinkList::reserve(std::size_t n) {
+  cap_ |= kPresent;
+  if (n > capacity()) Relocate(n);
+}
+
+void LinkList::shrink_to_fit() {
+  if (capacity() > n_) Relocate(n_);
+}
+
+void LinkList::push_back(value_type a) {
+  if (n_ == capacity()) reserve(std::max<std::size_t>(4, capacity() * 2));
+  cap_ |= kPresent;
+  items_[n_++] = std::move(a);
+}
+
+LinkList::iterator LinkList::insert(const_iterator pos, value_type a) {
+  std::size_t i = static_cast<std::size_t>(pos - items_);
+  push_back(std::move(a));
+  std::rotate(items_ + i, items_ + n_ - 1, items_ + n_);
+  return items_ + i;
+}
+
+LinkList::iterator LinkList::erase(const_iterator pos) {
+  std::size_t i = static_cast<std::size_t>(pos - items_);
+  std::move(items_ + i + 1, items_ + n_, items_ + i);
+  items_[--n_].reset();
+  return items_ + i;
+}
+
+void LinkList::clear() {
+  for (std::size_t i = 0; i < n_; ++i) items_[i].reset();
+  n_ = 0;
+}
+
 TStateInfo::TStateInfo(std::size_t places, std::size_t n) {
   if (places == 0) return;
-  M.assign(places, 0);
-  Ages.assign(n, 0);
+  M.Resize(places);
+  Ages.Resize(n);
 }
 
 void TStateInfo::InitMemory(const TStateInfo& s) {
   if (s.M.empty()) return;
-  M.assign(s.M.size(), 0);
-  Ages.assign(s.Ages.size(), 0);
+  M.Resize(s.M.size());
+  Ages.Resize(s.Ages.size());
   PA = PackedLogic();
 }
 
 void TStateInfo::CountIndexes() {
   MI1 = 0;
   for (std::size_t i = 0; i < M.size(); ++i)
-    if (M[i] != 0) MI1 += static_cast<std::int64_t>(i);
+    if (M[i] != 0) MarkIndex(static_cast<std::uint32_t>(i));
 }
 
 void TStateInfo::Pack(std::size_t n) {
@@ -139,8 +241,8 @@ bool TStateInfo::EQ(const TStateInfo& s, bool timed) const {
 
 void TStateInfo::SetDesc() {
   if (!Links) return;
-  Desc = SmallListLong(static_cast<std::uint32_t>(Links->size()));
-  for (const auto& l : *Links)
+  Desc = SmallListLong(static_cast<std::uint32_t>(Links.size()));
+  for (const auto& l : Links)
     if (l->Dest) Desc.Add(l->Dest->ID);
 }
 

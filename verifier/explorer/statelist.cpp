@@ -18,44 +18,55 @@ void StateIndex::Reset(bool timed) {
   timed_ = timed;
 }
 
+std::uint32_t StateIndex::Key(const TStateInfo& s) const {
+  std::uint64_t h = s.ComputeHash(timed_);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 TStateInfo* StateIndex::Find(const TStateInfo& s) const {
-  if (slots_.empty()) return nullptr;
+  if (slots_.empty() || !states_) return nullptr;
+  const std::uint32_t key = Key(s);
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = s.Hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
     const Slot& x = slots_[i];
-    if (!x.s) return nullptr;
-    if (x.hash == s.Hash && s.EQ(*x.s, timed_)) return x.s;
+    if (x.number == 0) return nullptr;
+    if (x.hash == key) {
+      TStateInfo* t = (*states_)[x.number - 1].get();
+      if (s.EQ(*t, timed_)) return t;
+    }
   }
 }
 
-void StateIndex::Insert(TStateInfo* s) {
+void StateIndex::Insert(const TStateInfo* s) {
   if (slots_.empty()) Reset(timed_);
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  const std::uint32_t key = Key(*s);
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = s->Hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
     Slot& x = slots_[i];
-    if (!x.s) {
-      x = Slot{s->Hash, s};
+    if (x.number == 0) {
+      x = Slot{key, s->ID};
       ++used_;
       return;
     }
-    if (x.hash == s->Hash && s->EQ(*x.s, timed_)) return;  // the first equal state stays the answer
+    // The first equal state stays the answer.
+    if (x.hash == key && s->EQ(*(*states_)[x.number - 1], timed_)) return;
   }
 }
 
 void StateIndex::Erase(const TStateInfo* s) {
   if (slots_.empty()) return;
   std::size_t mask = slots_.size() - 1;
-  std::size_t i = s->Hash & mask;
+  std::size_t i = Key(*s) & mask;
   for (;; i = (i + 1) & mask) {
-    if (!slots_[i].s) return;
-    if (slots_[i].s == s) break;
+    if (slots_[i].number == 0) return;
+    if (slots_[i].number == s->ID) break;
   }
   // Backward-shift deletion keeps every probe sequence unbroken.
   std::size_t j = i;
   for (;;) {
     j = (j + 1) & mask;
-    if (!slots_[j].s) break;
+    if (slots_[j].number == 0) break;
     std::size_t home = slots_[j].hash & mask;
     bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (!between) {
@@ -72,9 +83,9 @@ void StateIndex::Grow() {
   slots_.assign(old.size() * 2, Slot{});
   std::size_t mask = slots_.size() - 1;
   for (const Slot& x : old) {
-    if (!x.s) continue;
+    if (x.number == 0) continue;
     std::size_t i = x.hash & mask;
-    while (slots_[i].s) i = (i + 1) & mask;
+    while (slots_[i].number != 0) i = (i + 1) & mask;
     slots_[i] = x;
   }
 }
@@ -111,7 +122,6 @@ bool TStateList::StateExists(std::uint32_t n, TStateInfo*& s) const {
 
 TStateInfo* TStateList::Append(std::unique_ptr<TStateInfo> s) {
   s->ID = Count() + 1;
-  s->Hash = s->ComputeHash(timed_);
   const std::size_t bytes = StateBytes(*s);
   budget_.charge(bytes);
   TStateInfo* p = s.get();
@@ -128,26 +138,36 @@ TStateInfo* TStateList::Append(std::unique_ptr<TStateInfo> s) {
 }
 
 std::size_t TStateList::StateBytes(const TStateInfo& s) {
-  // The record, its marking, clocks and packed bits, its slot in the state list and the index, and the
-  // allocator's overhead of the separate blocks.
+  // The record, its marking and clocks (a block each unless they fit in the record), packed bits beyond
+  // the record, the blocks of its arc and successor lists (their entries are charged with the arcs), its
+  // slot in the state list and about two slots of the equal-state index; each block with the
+  // allocator's header and rounding.
   constexpr std::size_t kBlock = 16;
-  return sizeof(TStateInfo) + s.M.size() * 4 + s.Ages.size() * 4 + std::size_t{s.PA.Num32} * 4 + 8 + 24 + 4 * kBlock;
+  auto block = [](std::size_t values) { return values > 2 ? values * 4 + kBlock : 0; };
+  return sizeof(TStateInfo) + kBlock + block(s.M.size()) + block(s.Ages.size()) +
+         (s.PA.Num32 > 2 ? std::size_t{s.PA.Num32} * 4 + kBlock : 0) + 2 * kBlock + 8 + 16;
 }
 
 std::size_t TStateList::ArcBytes(std::size_t steps) {
+  // The arc record with the allocator's header, a step beyond four transitions, its entries in the
+  // state's arc list, in its successor list and in the store's list of arcs.
   constexpr std::size_t kBlock = 16;
-  return sizeof(TRGLinkInfo) + steps * 2 + 16 + 2 * kBlock;
+  return sizeof(TRGLinkInfo) + kBlock + (steps > 4 ? steps * 2 + kBlock : 0) + 8 + 4 + 8;
 }
 
 void TStateList::RemoveState(TStateInfo* s) {
   if (!s || s->ID == 0 || s->ID > States.size() || States[s->ID - 1].get() != s) return;
   budget_.refund(StateBytes(*s));
-  index_.Erase(s);
-  if (s->Expanded) --ExpandedCount;
+  // The index holds state numbers: the states after s are entered again under their new numbers.
   std::size_t pos = s->ID - 1;
+  for (std::size_t i = pos; i < States.size(); ++i) index_.Erase(States[i].get());
+  if (s->Expanded) --ExpandedCount;
   if (Current == s) Current = Head;
   States.erase(States.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (std::size_t i = pos; i < States.size(); ++i) States[i]->ID = static_cast<std::uint32_t>(i + 1);
+  for (std::size_t i = pos; i < States.size(); ++i) {
+    States[i]->ID = static_cast<std::uint32_t>(i + 1);
+    index_.Insert(States[i].get());
+  }
 }
 
 void TStateList::RemoveArc(const TRGLinkInfo* arc) {
@@ -160,10 +180,7 @@ void TStateList::RemoveArc(const TRGLinkInfo* arc) {
 
 void TStateList::Reindex() {
   index_.Reset(timed_);
-  for (auto& s : States) {
-    s->Hash = s->ComputeHash(timed_);
-    index_.Insert(s.get());
-  }
+  for (auto& s : States) index_.Insert(s.get());
 }
 
 void TStateList::SetDeadlocks() {
@@ -194,10 +211,7 @@ std::string TStateList::MaxMarkingMessage() const {
 }
 
 void TStateList::ClearSuspects() {
-  for (auto& s : States) {
-    s->Suspect = nullptr;
-    s->Compared = false;
-  }
+  for (auto& s : States) s->Compared = false;
 }
 
 }  // namespace quvo::explorer

@@ -24,24 +24,32 @@ struct CompareMessage {
   std::string Text;
 };
 
-// Equal-state lookup: an open-addressing table of the states keyed by the hash of what EQ compares.
-// It answers the first (lowest-numbered) equal state, as a scan of the states in order would.
+using StateVector = std::vector<std::unique_ptr<TStateInfo>>;
+
+// Equal-state lookup: an open-addressing table of state numbers keyed by the hash of what EQ compares
+// (eight bytes a slot: the number and 32 bits of the hash). It answers the first (lowest-numbered)
+// equal state, as a scan of the states in order would. The states are those of `states`, the state
+// numbered n at position n - 1.
 class StateIndex {
  public:
+  explicit StateIndex(const StateVector* states = nullptr) : states_(states) {}
   void Reset(bool timed);
   TStateInfo* Find(const TStateInfo& s) const;
-  // Enters s unless an equal state is indexed already (that one stays the answer).
-  void Insert(TStateInfo* s);
+  // Enters s (a state of the vector, by its ID) unless an equal state is indexed already (that one
+  // stays the answer).
+  void Insert(const TStateInfo* s);
   void Erase(const TStateInfo* s);
   std::size_t Size() const { return used_; }
   std::size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    TStateInfo* s = nullptr;
+    std::uint32_t hash = 0;
+    std::uint32_t number = 0;  // 0: free
   };
+  std::uint32_t Key(const TStateInfo& s) const;
   void Grow();
+  const StateVector* states_;
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   bool timed_ = false;
@@ -54,7 +62,7 @@ class TStateList {
   TStateList(const TStateList&) = delete;
   TStateList& operator=(const TStateList&) = delete;
 
-  std::vector<std::unique_ptr<TStateInfo>> States;  // Elem[1]: the state numbered n at position n - 1
+  StateVector States;  // Elem[1]: the state numbered n at position n - 1
   std::vector<TRGLinkInfo*> Arcs;                   // Elem[2]: every arc, in order of creation
   TStateInfo* Current = nullptr;
   TStateInfo* Head = nullptr;
@@ -97,6 +105,7 @@ class TStateList {
   void FindUniqueStates(TStateList& other, SmallListLong& res, bool timed, std::vector<CompareMessage>& msgs);
   // Structural comparison; returns the last state that did not match (nil: "Graphs are equivalent").
   TStateInfo* CompareByArcs(TStateList& other, bool timed, std::vector<CompareMessage>& msgs);
+  // Clears every state's Compared flag (the pairs of a comparison are kept by the comparison itself).
   void ClearSuspects();
   // Predicate search over the whole store (the text in reverse Polish form); see predicate.h.
   void Find(const std::string& rpn, SmallListLong& res);
@@ -125,7 +134,7 @@ class TStateList {
   static std::size_t ArcBytes(std::size_t steps);
 
  private:
-  StateIndex index_;
+  StateIndex index_{&States};
   bool timed_ = false;
   torv::MemBudget budget_{torv::DefaultMemoryBudget()};
 };

@@ -8,7 +8,7 @@
 
 namespace quvo::explorer {
 
-std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const SmallList& step, SmallListLong& clkChg) {
+std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const SmallList& step, CountArray& clkChg) {
   auto n = std::make_unique<TStateInfo>();
   n->M = s.M;
   n->Ages = s.Ages;
@@ -23,11 +23,8 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
     }
   // The clocks after the delay, before the resets. Without clocked places slot 0 is all there is, and it
   // reads 0 without storage.
-  if (NumWithTimer != 0) {
-    clkChg = SmallListLong(static_cast<std::uint32_t>(n->Ages.size()));
-    for (std::size_t k = 0; k < n->Ages.size(); ++k) clkChg.Set(k, n->Ages[k]);
-  }
-  std::vector<std::uint32_t>& M = n->M;
+  if (NumWithTimer != 0) clkChg = n->Ages;
+  CountArray& M = n->M;
   for (std::uint16_t t : step) {
     const TrData& d = trans_[t - 1];
     for (const auto& in : d.consume) {
@@ -35,7 +32,7 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
       if (M[p] != 0) {
         M[p] -= std::min(M[p], in.weight);
         if (M[p] == 0) {
-          n->MI1 -= p;
+          n->UnmarkIndex(p);
           n->PA.SetPL(p, 0);
         }
       }
@@ -49,7 +46,7 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
           std::min<std::uint64_t>(std::uint64_t{before} + out.weight, std::numeric_limits<std::uint32_t>::max()));
       // The key counts a place when it becomes marked (an arc of weight 0 into an empty place marks nothing).
       if (before == 0 && M[p] != 0) {
-        n->MI1 += p;
+        n->MarkIndex(p);
         n->PA.SetPL(p, 1);
       }
       n->Ages[TimerHash[p]] = 0;
@@ -60,12 +57,12 @@ std::unique_ptr<TStateInfo> TEvolution::FireStep(const TStateInfo& s, const Smal
 }
 
 void TEvolution::FireAndAdd(TStateInfo* s, const SmallList& step) {
-  SmallListLong clk;
+  CountArray clk;
   auto next = FireStep(*s, step, clk);
   AddSuccessor(std::move(next), step, std::move(clk), s);
 }
 
-void TEvolution::AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList& step, SmallListLong clkChg,
+void TEvolution::AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList& step, CountArray clkChg,
                               TStateInfo* s) {
   ShowCount(static_cast<std::uint32_t>(s->ArcCount()));
   if (s->Links) {
@@ -80,7 +77,6 @@ void TEvolution::AddSuccessor(std::unique_ptr<TStateInfo> next, const SmallList&
       ++i;
     }
   }
-  next->Hash = next->ComputeHash(Timed);
   TStateInfo* equal = RG->FindEqual(*next);
   // The arc is charged to the store's memory budget before anything changes; running out of memory
   // anywhere below leaves S without the arc (S stays unexpanded) and the store consistent.
@@ -168,7 +164,7 @@ void TEvolution::AssignMarking(TStateInfo* root) {
     if (!arc->TrList.empty()) {
       // The delay of the target as read from the file, not whatever delay the generator last held.
       TInc = d->TimeInc;
-      SmallListLong clk;
+      CountArray clk;
       auto fired = FireStep(*v, arc->TrList, clk);
       d->M = std::move(fired->M);
       d->Ages = std::move(fired->Ages);
