@@ -460,7 +460,8 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
     } else if (kind == CheckRun::Kind::CheckWithZorik && !outcome.SessionFile.empty()) {
       // The witness or counterexample of the report this run has just written.
       ReadBackResult rb = ReadWitnessPaths(gen, 1, !r.untimed, outcome.SessionFile, status);
-      if (!rb.Complete && rb.PathRead) err << "quvo: " << rb.Error << "\n";
+      // A reading that stopped says why, also when it stopped before the first path line.
+      if (!rb.Complete) err << "quvo: " << rb.Error << "\n";
       if (rb.PathRead) {
         run.PathRead = true;
         std::vector<std::uint32_t> storeNumbers;
