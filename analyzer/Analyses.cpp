@@ -7,6 +7,7 @@
 #include "engine/analyses/components/Components.h"
 #include "engine/files/NetFile.h"
 #include "engine/firing/StateGraph.h"
+#include "engine/firing/StateSpace.h"
 #include "engine/firing/Stubborn.h"
 #include "engine/logic/CtlCheck.h"
 #include "engine/pnml/Pnml.h"
@@ -34,6 +35,7 @@ bool CheckCTL(Engine& e, const std::string& formula, bool proof, bool& result) {
     return AutoCheckCTL(e, formula, true, proof, result);
 }
 bool StateGraph(Engine& e) { return AutoSTATEGRAPH(e, true); }
+bool StateGraphStopped(const Engine& e) { return e.stateSpace && e.stateSpace->stopped; }
 void ReleaseStateGraph(Engine& e) { ReleaseSTATEGRAPH(e); }
 bool WriteArcs(Engine& e) { return torv::WriteArcs(e); }
 bool ComputeSCCs(Engine& e) { return AutoComputeSZK(e, true, true); }

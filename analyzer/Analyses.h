@@ -19,6 +19,7 @@ bool InitCTL(Engine& e);
 bool ReleaseCTL(Engine& e);
 bool CheckCTL(Engine& e, const std::string& formula, bool proof, bool& result);
 bool StateGraph(Engine& e);
+bool StateGraphStopped(const Engine& e); // the last generation ended at a stop request
 void ReleaseStateGraph(Engine& e);
 bool WriteArcs(Engine& e);
 bool ComputeSCCs(Engine& e);

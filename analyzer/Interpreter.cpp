@@ -235,7 +235,9 @@ void Interpreter::dispatch(const std::string& command) {
             win_.SetStatus("generating stategraph");
             win_.SetCounterLabel("computed states");
         }
-        if (!cmd::StateGraph(e)) Error("could not generate state graph");
+        // In-process, a graph that STOP ended is the command's failure as well: the run's end step
+        // treats it as not completed, and the result list must not show it like a finished one.
+        if (!cmd::StateGraph(e) || (inProcess && cmd::StateGraphStopped(e))) Error("could not generate state graph");
     } else if (is("ReleaseStateGraph", 16)) {
         cmd::ReleaseStateGraph(e);
     } else if (inProcess && is("WriteArcs", 8)) {

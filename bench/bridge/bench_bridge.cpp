@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/engine/stategraph/Families.h"
@@ -36,6 +38,19 @@ public:
 };
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor time (user and system) of this process so far, and of its ended children.
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+double ChildrenCpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto sec = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
 
 // Stops the run once the counter passes `at`; records when STOP was pressed and when the failure line came.
 class StopAt : public quvo::bridge::ZorikCallbacks {
@@ -89,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     quvo::explorer::RunGuard guard;
-    double bestIn = 1e9, bestOut = 1e9;
+    double bestIn = 1e9, bestOut = 1e9, bestInCpu = 1e9, bestOutCpu = 1e9;
     std::string generated;
     for (int round = 0; round < 3; ++round) {
         quvo::bridge::TZorik* zp = nullptr;
@@ -97,23 +112,32 @@ int main(int argc, char** argv) {
         quvo::bridge::TZorik z(cb, guard);
         z.SetFiringRule('S');
         zp = &z;
+        const double c0 = ProcessCpu();
         auto t0 = Clock::now();
         quvo::bridge::RunOutcome o = z.Invoke(folder + "/big.in");
         auto t1 = Clock::now();
+        const double inCpu = ProcessCpu() - c0;
+        bestInCpu = std::min(bestInCpu, inCpu);
         if (o.Result != 1) std::fprintf(stderr, "in-process run failed: %s\n", o.Error.c_str());
         generated = cb.generated;
         bestIn = std::min(bestIn, Seconds(t0, t1));
 
+        const double c2 = ChildrenCpu();
         auto t2 = Clock::now();
         auto child = quvo::bridge::CreateDOSProcessRedirected({torvwinr, "-nowindow", "-single"}, folder, "big.in", "big.out", "");
         const int rc = child->Wait();
         auto t3 = Clock::now();
+        const double outCpu = ChildrenCpu() - c2;
+        bestOutCpu = std::min(bestOutCpu, outCpu);
         if (rc != 0) std::fprintf(stderr, "analyzer ended with %d\n", rc);
         bestOut = std::min(bestOut, Seconds(t2, t3));
-        std::printf("round %d: in-process %.3f s, analyzer %.3f s\n", round + 1, Seconds(t0, t1), Seconds(t2, t3));
+        std::printf("round %d: in-process %.3f s (cpu %.3f s), analyzer %.3f s (cpu %.3f s)\n", round + 1,
+                    Seconds(t0, t1), inCpu, Seconds(t2, t3), outCpu);
     }
-    std::printf("%s\nbest: in-process %.3f s, analyzer %.3f s, in-process/analyzer %.3f\n", generated.c_str(), bestIn,
-                bestOut, bestIn / bestOut);
+    std::printf("%s\nbest wall: in-process %.3f s, analyzer %.3f s, in-process/analyzer %.3f\n", generated.c_str(),
+                bestIn, bestOut, bestIn / bestOut);
+    std::printf("best cpu:  in-process %.3f s, analyzer %.3f s, in-process/analyzer %.3f\n", bestInCpu, bestOutCpu,
+                bestInCpu / bestOutCpu);
 
     uint64_t total = 1;
     for (uint32_t i = 0; i < stages; ++i) total *= length;

@@ -240,6 +240,7 @@ bool Generator::stopRequested() {
             return false;
         }
     }
+    S_.stopped = true;
     return true;
 }
 
@@ -293,6 +294,9 @@ void Generator::WORKOUT() {
     stack_.clear();
     stack_.shrink_to_fit();
     bucketTop_.clear();
+    // The counter started at 0 and ends at the number of states generated, also when the generation
+    // was stopped or cut: the front end learns what the graph holds.
+    e_.io.RESETZAHL(st_.NumSt);
     e_.io.WriteLn();
 }
 
@@ -601,7 +605,7 @@ bool AutoSTATEGRAPH(Engine& e, bool AutoCovTst) {
         S.fire.RELEASEFIRE();
         return false;
     }
-    S.total = S.warnen = S.cut = S.covered = false;
+    S.total = S.warnen = S.cut = S.covered = S.stopped = false;
     S.coverNew = S.coverOld = 0;
     CLEARSET(S.coverPlaces);
     CLEARSET(S.BadSt);

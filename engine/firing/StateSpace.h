@@ -52,6 +52,7 @@ struct StateSpace {
     bool total = false;  // complete, and neither dead nor bad states
     bool warnen = false; // a reduction was used, or the graph was cut or memory ran out
     bool cut = false;    // stopped, depth-limited or a bad state was reached
+    bool stopped = false; // the generation ended at a stop request (the graph is cut)
     bool covered = false;
     uint32_t coverNew = 0, coverOld = 0;
     PTREC coverPlaces;

@@ -62,12 +62,12 @@ std::vector<std::string> AnalyzerArguments(const EngineSettings& s) {
 }
 
 // Runs the standalone analyzer on `lines` in the analyzer folder; its "result: " lines (bare) and
-// "error: " lines, as the result list shows them.
+// "error: " lines, as the result list shows them. Its session report is torv/hand.sna.
 std::vector<std::string> RunAnalyzer(const Cli& c, const std::vector<std::string>& args,
                                      const std::vector<std::string>& lines) {
   std::string error;
   EXPECT_TRUE(WriteCommandFile(c.torv() + "/hand.in", lines, error)) << error;
-  std::vector<std::string> argv = {TORVWINR};
+  std::vector<std::string> argv = {TORVWINR, "-session", "hand.sna"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto child = CreateDOSProcessRedirected(argv, c.torv(), "hand.in", "hand.out", "");
   EXPECT_EQ(child->Wait(), 0);
@@ -79,12 +79,29 @@ std::vector<std::string> RunAnalyzer(const Cli& c, const std::vector<std::string
   return r;
 }
 
-// The result list of an in-process run without the line that only the in-process engine writes.
-std::vector<std::string> Comparable(const std::vector<std::string>& log) {
+// The result list of an in-process run without the line that only the in-process engine writes;
+// `generated` gets the state counts of those lines.
+std::vector<std::string> Comparable(const std::vector<std::string>& log, std::vector<std::string>& generated) {
   std::vector<std::string> r;
-  for (const auto& l : log)
-    if (l.rfind("Generated RG of ", 0) != 0) r.push_back(l);
+  for (const auto& l : log) {
+    const std::string head = "Generated RG of ", tail = " states";
+    if (l.rfind(head, 0) == 0 && l.ends_with(tail))
+      generated.push_back(l.substr(head.size(), l.size() - head.size() - tail.size()));
+    else
+      r.push_back(l);
+  }
   return r;
+}
+
+// The count of the line "States generated:" of a session report, or "" when it has none.
+std::string StatesGenerated(const std::string& report) {
+  for (const auto& l : Lines(report))
+    if (l.rfind("States generated:", 0) == 0) {
+      std::string n = l.substr(17);
+      n.erase(0, n.find_first_not_of(' '));
+      return n;
+    }
+  return "";
 }
 
 struct Case {
@@ -137,8 +154,18 @@ TEST(CheckAgreement, InProcessMatchesStandaloneAnalyzer) {
       const std::string type = fs::path(m.file).stem().string();
       std::vector<std::string> hand = {"ReadNet", type + ".pnt", "PreAnalyse", "StateGraph", "InitCTL", "ProofCTL",
                                        RemoveBlanks(m.formulas[i]), "ReleaseCTL", "ReleaseStateGraph", "Quit"};
-      EXPECT_EQ(Comparable(run.Outcome.Log), RunAnalyzer(c, AnalyzerArguments(run.Outcome.Settings), hand))
+      std::vector<std::string> generated;
+      EXPECT_EQ(Comparable(run.Outcome.Log, generated), RunAnalyzer(c, AnalyzerArguments(run.Outcome.Settings), hand))
           << m.formulas[i];
+      // The in-process run says how many states its graph has: as many as the analyzer's report counts.
+      const std::string count = StatesGenerated(c.dir.Read("torv/hand.sna"));
+      EXPECT_FALSE(count.empty());
+      EXPECT_EQ(generated, std::vector<std::string>{count}) << m.formulas[i];
+      // The timed witness of a time-bounded formula is read back and printed as a path.
+      if (!m.untimed && m.formulas[i] == "EF[0,40] p22") {
+        EXPECT_TRUE(run.PathRead) << c.out.str();
+        EXPECT_FALSE(run.PathStates.empty());
+      }
     }
   }
 }
@@ -198,6 +225,50 @@ TEST(CheckPaths, WitnessPathGraphAndReadGraph) {
   c.dir.Write("bad.arc", "State nr.    1\n=={t1}==> s2\nState nr.    x\n");
   EXPECT_EQ(c.Check({"chain.xml", "--untimed", "--read-graph", "bad.arc"}), 3);
   EXPECT_NE(c.err.str().find("bad.arc"), std::string::npos) << c.err.str();
+}
+
+// The tank untimed (examples/tank, numbers as in its name map): nothing stops the valve while the tank
+// is full, so AG NOT plant.tank.overflow is false. Its counterexample, worked out by hand: the
+// controller starts and opens the valve ({t1,t8}), the tank rises twice ({t3}, {t4}) and spills ({t5}).
+// Seven states are reachable (the four of that path, the overflow, and full and half with the valve
+// closed again); the overflow state is the last one the depth-first generation creates (spill is the
+// last step it takes from the full tank), so it is s7. The path is printed by name, numbers in brackets,
+// and the JSON record carries it.
+TEST(CheckPaths, CounterexampleByNameOnTheTank) {
+  Cli c("tank");
+  ASSERT_EQ(c.Check({"tank.xml", "--untimed", "--formula", "AG NOT plant.tank.overflow", "--json", "v.json"}), 1)
+      << c.err.str();
+  EXPECT_TRUE(c.Printed("Generated RG of 7 states")) << c.out.str();
+  EXPECT_TRUE(c.Printed("Path: s1 ={t1,t8}=> s2 ={t3}=> s3 ={t4}=> s4 ={t5}=> s7")) << c.out.str();
+  const std::vector<std::string> named = {
+      "  s1: plant.valve.closed [p1], plant.tank.empty [p3], controller.idle [p7]",
+      "    -> plant.valve.do_open [t1], controller.start [t8]",
+      "  s2: plant.valve.opened [p2], plant.tank.empty [p3], controller.filling [p8]",
+      "    -> plant.tank.rise [t3]",
+      "  s3: plant.valve.opened [p2], plant.tank.half [p4], controller.filling [p8]",
+      "    -> plant.tank.rise_full [t4]",
+      "  s4: plant.valve.opened [p2], plant.tank.full [p5], controller.filling [p8]",
+      "    -> plant.tank.spill [t5]",
+      "  s7: plant.valve.opened [p2], plant.tank.overflow [p6], controller.filling [p8]",
+      "Verdict FALSE: AG NOT plant.tank.overflow"};
+  const std::vector<std::string> out = Lines(c.out.str());
+  auto at = std::find(out.begin(), out.end(), named.front());
+  ASSERT_NE(at, out.end()) << c.out.str();
+  EXPECT_EQ(std::vector<std::string>(at, std::min(out.end(), at + static_cast<std::ptrdiff_t>(named.size()))), named);
+  const std::string json = c.dir.Read("v.json");
+  EXPECT_NE(json.find("\"verdict\": \"FALSE\", \"states\": 7, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"path\": [\"s1\", \"plant.valve.do_open [t1], controller.start [t8]\", \"s2\", "
+                      "\"plant.tank.rise [t3]\", \"s3\", \"plant.tank.rise_full [t4]\", \"s4\", "
+                      "\"plant.tank.spill [t5]\", \"s7\"]"),
+            std::string::npos)
+      << json;
+  // A name the model does not have: the error names it and the closest names, nothing is run.
+  EXPECT_EQ(c.Check({"tank.xml", "--formula", "AG NOT plant.tank.overfow"}), 3);
+  EXPECT_NE(c.err.str().find("formula \"AG NOT plant.tank.overfow\": no place or transition is named "
+                             "plant.tank.overfow (closest: plant.tank.overflow"),
+            std::string::npos)
+      << c.err.str();
+  EXPECT_TRUE(c.report.Runs.empty());
 }
 
 TEST(CheckEdgeCases, UntimedModelGreedyTimedModelAndUsage) {

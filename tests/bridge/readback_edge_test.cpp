@@ -115,16 +115,18 @@ TEST(ReadArcs, NotComputedArcThenAComputedOne) {
 }
 
 TEST(ReadArcs, TimedStateLinesGiveTheDelays) {
-    // The delay of a state comes from its state line; the one in front of a step is not used.
+    // The delay of a state line is the time spent in that state before its steps fire; the states its
+    // arcs reach carry it as the time of the arc into them (TimeInc). The one in front of a step is not
+    // used. The initial state has no arc into it: 0.
     Model m;
-    auto r = m.Arcs("State nr.    1     Marking nr.    1     Clocks nr.    1\n==0:{t1}=> s2\n"
-                    "State nr.    2     Marking nr.    2     Clocks nr.    1     Delay =    7\n==9:{t4}=> s3\n"
-                    "State nr.    3     Marking nr.    3     Clocks nr.    1     Delay =  123456\ndead state\n",
+    auto r = m.Arcs("State nr.    1     Marking nr.    1     Clocks nr.    1     Delay =    4\n==0:{t1}=> s2\n"
+                    "State nr.    2     Marking nr.    2     Clocks nr.    1     Delay =  123456\n==9:{t4}=> s3\n"
+                    "State nr.    3     Marking nr.    3     Clocks nr.    1     Delay =    7\ndead state\n",
                     true);
     EXPECT_TRUE(r.Complete) << r.Error;
     TStateList& g = m.Store();
     EXPECT_EQ(g.State(1)->TimeInc, 0u);
-    EXPECT_EQ(g.State(2)->TimeInc, 7u);
+    EXPECT_EQ(g.State(2)->TimeInc, 4u);
     EXPECT_EQ(g.State(3)->TimeInc, 123456u);
     EXPECT_EQ(explorer::test::Markings(g), (std::vector<Marking>{kS1, kS2, kS3}));
 }

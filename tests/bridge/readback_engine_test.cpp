@@ -33,6 +33,8 @@ using explorer::TStateInfo;
 using explorer::TStateList;
 using Marking = std::vector<std::uint32_t>;
 
+std::string Slurp(const std::string& file);
+
 // A status window for the in-process interpreter that hands out the command lines of a script.
 class ScriptWindow : public torv::StatusWindow {
 public:
@@ -199,6 +201,61 @@ std::string AnalyzerProof(const std::string& pnt, bool timed, const std::string&
     return (dir / "proof.sna").string();
 }
 
+// Two clocked places, worked out by hand: a (marked) -t-> b with the time [2;2] on a's arc, x (marked)
+// -u-> y with [5;5]. The engine waits 2 units in s1 and fires t; in s2 it waits 3 more, until x's clock
+// reaches 5, and fires u; s3 is dead. Its arcs file gives each state the time spent in it: s1 Delay 2,
+// s2 Delay 3. A state of the store carries the time of the arc into it (TimeInc) and the clocks after
+// that time: s2 has TimeInc 2, a's clock reset by t and x's clock at 2; s3 has TimeInc 3 and both clocks
+// at 0 (x reset by u, a unmarked). The native explorer's graph of the net holds the same.
+TEST(ReadBackEngine, TimedArcsFileGivesTheExplorersDelaysAndClocks) {
+    explorer::test::Explored x(explorer::test::Net()
+                                   .P("a", 1).P("b").P("x", 1).P("y")
+                                   .T("t").T("u")
+                                   .Arc("a", "t", 1, "[2;2]").Arc("t", "b")
+                                   .Arc("x", "u", 1, "[5;5]").Arc("u", "y")
+                                   .Xml(),
+                               true);
+    ASSERT_TRUE(x.built);
+    TEvolution& gen = *x.ex.Generator();
+    ASSERT_EQ(gen.NumWithTimer, 2u);
+    const std::string arc = EngineArcsFile(x.project.PntFile, true);
+    const std::string text = Slurp(arc);
+    EXPECT_NE(text.find("Delay =    2\r\n==2:{t1}=> s2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Delay =    3\r\n==3:{t2}=> s3"), std::string::npos) << text;
+    TStateList& store = gen.NewStore(2);
+    gen.Init(true);
+    auto r = ReadArcsFile(gen, store, arc, {});
+    ASSERT_TRUE(r.Complete) << r.Error;
+    ASSERT_EQ(store.Count(), 3u);
+    struct Expected {
+        Marking m;
+        std::uint32_t timeInc;
+        std::vector<std::uint32_t> clocks;  // a, x
+    };
+    const Expected want[] = {{{1, 0, 1, 0}, 0, {0, 0}}, {{0, 1, 1, 0}, 2, {0, 2}}, {{0, 1, 0, 1}, 3, {0, 0}}};
+    auto clocks = [&](const TStateInfo& s) {
+        std::vector<std::uint32_t> c;
+        for (std::uint16_t k = 1; k <= gen.NumWithTimer; ++k) c.push_back(s.Ages[k]);
+        return c;
+    };
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        const TStateInfo& s = *store.State(n);
+        EXPECT_EQ(s.M, want[n - 1].m) << "s" << n;
+        EXPECT_EQ(s.TimeInc, want[n - 1].timeInc) << "s" << n;
+        EXPECT_EQ(clocks(s), want[n - 1].clocks) << "s" << n;
+    }
+    explorer::ExploreOptions o;
+    o.ModelTimed = true;
+    TStateList& native = x.Generate(o);
+    ASSERT_EQ(native.Count(), 3u);
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        const TStateInfo& s = *native.State(n);
+        EXPECT_EQ(s.M, want[n - 1].m) << "native s" << n;
+        EXPECT_EQ(s.TimeInc, want[n - 1].timeInc) << "native s" << n;
+        EXPECT_EQ(clocks(s), want[n - 1].clocks) << "native s" << n;
+    }
+}
+
 // The engine's marking of every state of its graph (index = state number; places 1..places), built with
 // the options the analyzer runs with above.
 std::vector<Marking> EngineMarkings(const std::string& pnt, std::size_t places, bool timed) {
@@ -323,7 +380,8 @@ TEST(ReadBackEngine, WitnessesOfBundledModels) {
     }
     {
         explorer::test::Explored x("pickplace", "pickplace.xml", true);
-        ReplayProofs(x, true, true, {"EF p22", "AG NOT p20", "EG TRUE"}, "pickplace");
+        // EF[0,40] p22: a time-bounded witness, its steps written with the times at which they fire.
+        ReplayProofs(x, true, true, {"EF p22", "EF[0,40] p22", "AG NOT p20", "EG TRUE"}, "pickplace");
     }
     {
         explorer::test::Explored x("features", "features.xml", false);

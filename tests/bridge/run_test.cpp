@@ -219,8 +219,9 @@ TEST(InProcess, RunProtocolResultsAndReport) {
   RunOutcome o = z.Invoke(f.torv + "/mutex.pnt");  // the extension becomes ".in"
   EXPECT_EQ(o.Result, 1) << o.Error;
   EXPECT_EQ(o.CommandFile, in);
-  // Every transition fires, no state is dead, the net is bounded; the two verdicts as worked out.
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"dead_trans=false", "dead_states=false", "bound=true",
+  // Three states generated; every transition fires, no state is dead, the net is bounded; the two
+  // verdicts as worked out.
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Generated RG of 3 states", "dead_trans=false", "dead_states=false", "bound=true",
                                                "formula AGNOT(p2ANDp5)... =true", "formula EF(p2ANDp5)... =false"}))
       << Join(rec.output);
   ASSERT_EQ(o.Formulas.size(), 2u);
@@ -259,7 +260,7 @@ TEST(InProcess, EndOfFileFailuresAndMissingFile) {
                      "CheckCTL", longFormula});
   RunOutcome o = z.Invoke(f.torv + "/t.in");
   EXPECT_EQ(o.Result, 1);
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"error: could not read net", "dead_trans=false", "dead_states=false",
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"error: could not read net", "Generated RG of 3 states", "dead_trans=false", "dead_states=false",
                                                 "bound=true", "error: could not check EF(p1" + std::string(10, ' ') + "..."}))
       << Join(rec.output);
   EXPECT_EQ(rec.output.back(), "info: Quit");
@@ -338,10 +339,15 @@ TEST(InProcess, StopDuringStateGraphAndOneRunAtATime) {
   gateCv.notify_all();
   z.Wait();
   EXPECT_EQ(outcome.Result, 1);
-  // The generation ended at its next stop check: the graph is cut, not failed.
+  // The generation ended at its next stop check: far fewer states than the 8^8 of the whole graph,
+  // counted in the result list, then the command's failure line; the report says the graph is cut.
   EXPECT_TRUE(outcome.StateGraphRun);
   EXPECT_FALSE(outcome.StateGraphCompleted);
   EXPECT_LE(rec.maxCount, 2001u);
+  ASSERT_FALSE(outcome.Log.empty());
+  EXPECT_EQ(outcome.Log.back(), "error: could not generate state graph") << Join(outcome.Log);
+  EXPECT_TRUE(rec.Logged("Generated RG of " + std::to_string(rec.lastCount) + " states")) << Join(outcome.Log);
+  EXPECT_GE(rec.lastCount, 2000u);
   EXPECT_NE(f.Read("SESSION.sna").find("The computed graph is not complete."), std::string::npos);
   // The run went on with the next line.
   auto it = std::find(rec.output.begin(), rec.output.end(), "info: Stop");

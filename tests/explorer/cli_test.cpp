@@ -239,6 +239,15 @@ TEST(ExploreCliTest, HierarchicalNamesInPredicatesAndListings) {
   // Unknown names are errors, not "No state found".
   EXPECT_EQ(c.Run({"explore", "tank.xml", "--find", "plant.tank.nosuch"}), 1);
   EXPECT_NE(c.err.str().find("invalid predicate \"plant.tank.nosuch\""), std::string::npos);
+  // The unknown name is named (not "Illegal variable used"), with the closest names of the model.
+  EXPECT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--find", "plant.valve.opened & plant.tank.ful"}), 1);
+  EXPECT_NE(c.err.str().find("no place or transition is named plant.tank.ful (closest: plant.tank.full"),
+            std::string::npos)
+      << c.err.str();
+  // Ports of instances are names of the model as well.
+  ASSERT_EQ(c.Run({"explore", "tank.xml", "--untimed", "--find", "plant.is_full & plant.valve.opened"}), 0)
+      << c.err.str();
+  EXPECT_TRUE(c.Printed("Found states: 4")) << c.out.str();
 }
 
 TEST(ExploreCliTest, CutGraphsListUnexpandedStatesApartFromDeadlocks) {

@@ -76,7 +76,16 @@ TEST(NameMap, SubstituteReplacesDottedNamesOnly) {
   }
   std::string out, error;
   EXPECT_FALSE(m.Substitute("AG NOT plant.tank.nosuch", out, error));
-  EXPECT_EQ(error, "no place or transition is named plant.tank.nosuch");
+  EXPECT_EQ(error.rfind("no place or transition is named plant.tank.nosuch", 0), 0u) << error;
+  // A name one letter off: the error offers the name meant (the others differ in most letters).
+  EXPECT_FALSE(m.Substitute("AG NOT plant.tank.overfow", out, error));
+  EXPECT_EQ(error, "no place or transition is named plant.tank.overfow (closest: plant.tank.overflow)");
+  // Left for another resolver only when that one knows the name.
+  auto ports = [](std::string_view n) { return n == "plant.is_full"; };
+  EXPECT_TRUE(m.Substitute("plant.is_full & plant.valve.closed", out, error, true, ports));
+  EXPECT_EQ(out, "plant.is_full & p1");
+  EXPECT_FALSE(m.Substitute("plant.is_ful", out, error, true, ports));
+  EXPECT_EQ(error, "no place or transition is named plant.is_ful");
   EXPECT_TRUE(m.Substitute("AG NOT plant.nosuch", out, error, true));  // left for another resolver
   EXPECT_EQ(out, "AG NOT plant.nosuch");
   m.MarkAmbiguous("plant.tank.overflow");

@@ -13,6 +13,7 @@
 #include "bridge/commands.h"
 #include "bridge/external.h"
 #include "bridge/readback.h"
+#include "explorer/explore_cli.h"
 #include "explorer/explorer.h"
 #include "model/namemap.h"
 #include "model/project.h"
@@ -52,7 +53,9 @@ const char* const kHelp =
     "                                   the run computed, its time, the witness or counterexample\n"
     "                                   path with the names of the states' steps\n"
     "                Formulas take hierarchical names of places and transitions as in TYPE.names\n"
-    "                (AG NOT plant.tank.overflow); the paths name the steps' transitions. After each\n"
+    "                (AG NOT plant.tank.overflow); a path read back is printed again state by state,\n"
+    "                each with its marked places and the steps between them by name, numbers in\n"
+    "                brackets (\"s2: plant.valve.opened [p2], ...\", \"-> controller.start [t8]\"). After each\n"
     "                run one line per formula: \"Verdict TRUE: F\", \"Verdict FALSE: F\" or\n"
     "                \"Verdict ERROR: F\" with the formula as given.\n"
     "                Exit status: 0 every formula holds, 1 one does not, 3 an error (a formula that\n"
@@ -457,17 +460,19 @@ int Check(const std::vector<std::string>& args, const std::string& startFolder, 
     } else if (kind == CheckRun::Kind::CheckWithZorik && !outcome.SessionFile.empty()) {
       // The witness or counterexample of the report this run has just written.
       ReadBackResult rb = ReadWitnessPaths(gen, 1, !r.untimed, outcome.SessionFile, status);
-      if (!rb.Complete && rb.PathRead) err << "quvo: " << rb.Error << "\n";
+      // A reading that stopped says why, also when it stopped before the first path line.
+      if (!rb.Complete) err << "quvo: " << rb.Error << "\n";
       if (rb.PathRead) {
         run.PathRead = true;
         std::vector<std::uint32_t> storeNumbers;
         WalkPath(*gen.RG, rb, run, storeNumbers);
         out << PathLine(run) << "\n";
-        // The same path with the steps by name.
+        // The same path by name: each state with its marked places, the steps between them.
         std::vector<std::string> named;
         for (std::size_t i = 0; i < run.PathStates.size(); ++i) {
           named.push_back("s" + std::to_string(run.PathStates[i]));
-          out << "  s" << run.PathStates[i] << "\n";
+          const explorer::TStateInfo* st = i < storeNumbers.size() ? gen.RG->State(storeNumbers[i]) : nullptr;
+          out << "  s" << run.PathStates[i] << (st ? ": " + explorer::MarkingText(*st, project.Names) : "") << "\n";
           if (i < run.PathSteps.size()) {
             named.push_back(NamedStep(run.PathSteps[i], project.Names));
             out << "    -> " << named.back() << "\n";

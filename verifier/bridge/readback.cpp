@@ -41,8 +41,12 @@ public:
         if (n != expected)
             throw ReadFault{"state " + std::to_string(n) + " where state " + std::to_string(expected) +
                             " was expected (states come in number order, 1 first)"};
-        TStateInfo* s = n == 1 ? store_.Head : b_.NewState(delay);
-        s->TimeInc = delay;
+        // The engine's delay is the time spent in this state before its steps fire; the store's TimeInc
+        // is the time spent in the predecessor before the step into a state. The delay is kept here and
+        // goes to the states this one's arcs reach (SetArrivalDelays).
+        TStateInfo* s = n == 1 ? store_.Head : b_.NewState(0);
+        s->TimeInc = 0;
+        delays_.push_back(delay);
         store_.MarkExpanded(s);
         current_ = s;
         store_.Current = s;
@@ -114,6 +118,35 @@ public:
         }
     }
 
+    // TimeInc of every state := the delay of the state whose step first reaches it, in the order in which
+    // the markings are assigned (from the initial state, arcs in order, depth first), so that the clocks
+    // computed along that arc and the delay shown with the state belong together. The initial state's is 0.
+    void SetArrivalDelays() {
+        const std::uint32_t count = store_.Count();
+        if (count == 0) return;
+        std::vector<bool> reached(count + 1, false);
+        struct Frame {
+            TStateInfo* v;
+            std::size_t next;
+        };
+        store_.Head->TimeInc = 0;
+        reached[store_.Head->ID] = true;
+        std::vector<Frame> stack{{store_.Head, 0}};
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            TStateInfo* v = f.v;
+            if (!v->Links || f.next >= v->Links->size()) {
+                stack.pop_back();
+                continue;
+            }
+            TStateInfo* d = (*v->Links)[f.next++]->Dest;
+            if (!d || d->ID == 0 || d->ID > count || reached[d->ID]) continue;
+            reached[d->ID] = true;
+            d->TimeInc = v->ID >= 1 && v->ID <= delays_.size() ? delays_[v->ID - 1] : 0;
+            stack.push_back({d, 0});
+        }
+    }
+
     StoreBuilder& Builder() { return b_; }
     bool Incomplete() const { return incomplete_; }
 
@@ -122,6 +155,7 @@ private:
     explorer::TStateList& store_;
     TStateInfo* current_ = nullptr;
     std::vector<std::uint32_t> pending_;
+    std::vector<std::uint32_t> delays_;  // the engine's delay of state n at [n - 1]
     bool incomplete_ = false;
 };
 
@@ -152,6 +186,12 @@ ReadBackResult ReadArcs(explorer::TEvolution& gen, explorer::TStateList& store, 
     }
     reader.TakePending();
     reader.Connect();
+    try {
+        reader.SetArrivalDelays();
+    } catch (const std::bad_alloc&) {
+        if (r.Error.empty()) r.Error = name + ": memory exhausted while the delays were assigned";
+        r.Complete = false;
+    }
     try {
         reader.Builder().AssignMarkings(r);
     } catch (const std::bad_alloc&) {

@@ -52,7 +52,10 @@ struct ReadBackResult {
 
 // ReadArcsFile: reads the arcs file `file` into `store`, a store of `gen` that holds only the initial
 // state (made by gen.NewStore and gen.Init). Then connects the arcs, restores the initial state
-// (ReStoreHead) and assigns markings and clocks from it (AssignMarking); status gets
+// (ReStoreHead) and assigns markings and clocks from it (AssignMarking). A state line's delay is the
+// time the engine spends in that state before its steps fire; a read state's TimeInc is the time of the
+// arc into it, as the explorer's states carry it: the delay of the state whose step first reaches it in
+// the order the markings are assigned (0 for the initial state), and its clocks advance by that. Status gets
 // kMarkingAssigned. The store is marked incomplete when an arc leads nowhere ("not computed") or a state
 // was not expanded ("no outgoing arcs found.", "bad state"). The post-check is the caller's.
 ReadBackResult ReadArcsFile(explorer::TEvolution& gen, explorer::TStateList& store, const std::string& file,

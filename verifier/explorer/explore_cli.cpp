@@ -15,6 +15,7 @@
 
 #include "explorer/explorer.h"
 #include "explorer/graphfiles.h"
+#include "model/block.h"
 #include "model/namemap.h"
 #include "model/project.h"
 
@@ -68,17 +69,6 @@ const char* const kHelp =
     "                the exit status is 1; a second Ctrl-C ends quvo at once. Exit status as for\n"
     "                build; 1 also when a file cannot be written or read, a predicate is invalid, or\n"
     "                memory ran out.\n";
-
-// The marked places of a state by name: "plant.tank.full [p3], controller.idle [p7]=2".
-std::string MarkingText(const TStateInfo& s, const model::NameMap& names) {
-  std::string t;
-  for (std::size_t i = 0; i < s.M.size(); ++i) {
-    if (s.M[i] == 0) continue;
-    t += (t.empty() ? "" : ", ") + names.Label('p', static_cast<std::uint32_t>(i + 1));
-    if (s.M[i] > 1) t += "=" + std::to_string(s.M[i]);
-  }
-  return t.empty() ? "nothing marked" : t;
-}
 
 // The transitions of an arc's step by name; "time passes" for an arc without transitions.
 std::string StepText(const TRGLinkInfo& a, const model::NameMap& names) {
@@ -394,6 +384,16 @@ void RemoveStaleSideFiles(const model::Project& project, std::ostream& out) {
 
 }  // namespace
 
+std::string MarkingText(const TStateInfo& s, const model::NameMap& names) {
+  std::string t;
+  for (std::size_t i = 0; i < s.M.size(); ++i) {
+    if (s.M[i] == 0) continue;
+    t += (t.empty() ? "" : ", ") + names.Label('p', static_cast<std::uint32_t>(i + 1));
+    if (s.M[i] > 1) t += "=" + std::to_string(s.M[i]);
+  }
+  return t.empty() ? "nothing marked" : t;
+}
+
 model::QuvoCommand ExploreCommand(std::vector<PathFileExport> exports) {
   std::string help = kHelp;
   for (const PathFileExport& e : exports) {
@@ -471,7 +471,13 @@ int Explore(const std::vector<std::string>& args, const std::string& startFolder
   for (std::optional<std::string>* p : {&r.onTheFly, &r.find}) {
     if (!*p) continue;
     std::string error, numbered;
-    if (!names.Substitute(**p, numbered, error, true) || !ex.CheckPredicate(numbered, error)) {
+    // A dotted name that neither the name map nor the model's own qualified names (condition ports,
+    // local numbers) know is named in the error, with the closest names of the map.
+    auto modelKnows = [&](std::string_view name) {
+      std::uint32_t n = 0;
+      return project.Root && project.Root->FindVarPlace(name, n);
+    };
+    if (!names.Substitute(**p, numbered, error, true, modelKnows) || !ex.CheckPredicate(numbered, error)) {
       err << "quvo: invalid predicate \"" << **p << "\": " << error << "\n";
       return kFailed;
     }

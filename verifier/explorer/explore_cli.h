@@ -10,12 +10,18 @@
 #include "model/cli.h"
 
 namespace quvo::model {
+class NameMap;
 class Project;
 }
 
 namespace quvo::explorer {
 
+class TStateInfo;
 class TStateList;
+
+// The marked places of a state by name, numbers in brackets: "plant.tank.full [p5], controller.idle [p7]",
+// a count above 1 after "="; "nothing marked" for an empty marking.
+std::string MarkingText(const TStateInfo& s, const model::NameMap& names);
 
 // A file of the path that a library above the explorer writes (the views' waveform and pictures):
 // `Option FILE` after --path or --load-path. Write raises std::exception with the reason.

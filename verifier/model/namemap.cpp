@@ -119,7 +119,45 @@ std::string NameMap::Label(char kind, std::uint32_t number) const {
   return n.empty() ? id : n + " [" + id + "]";
 }
 
-bool NameMap::Substitute(std::string_view text, std::string& out, std::string& error, bool keepUnknown) const {
+namespace {
+// The number of single-character edits that turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+}  // namespace
+
+std::string NameMap::UnknownName(std::string_view name) const {
+  std::string text = "no place or transition is named " + std::string(name);
+  const std::string key = Lower(name);
+  // Names at most half as long as the name away; the three nearest, in the order of the map's numbers.
+  std::vector<std::pair<std::size_t, std::string>> near;
+  auto consider = [&](const std::string& n) {
+    if (n.empty()) return;
+    const std::size_t d = EditDistance(key, Lower(n));
+    if (d <= std::max<std::size_t>(2, key.size() / 2)) near.emplace_back(d, n);
+  };
+  for (const std::string& n : places_) consider(n);
+  for (const std::string& n : transitions_) consider(n);
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (near.size() > 3) near.resize(3);
+  for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? " (closest: " : ", ") + near[i].second;
+  if (!near.empty()) text += ")";
+  return text;
+}
+
+bool NameMap::Substitute(std::string_view text, std::string& out, std::string& error, bool keepUnknown,
+                         const std::function<bool(std::string_view)>& alsoKnown) const {
   out.clear();
   error.clear();
   std::size_t i = 0;
@@ -156,10 +194,10 @@ bool NameMap::Substitute(std::string_view text, std::string& out, std::string& e
       } else if (Ambiguous(token)) {
         error = "the name " + std::string(token) + " stands for more than one place or transition";
         return false;
-      } else if (keepUnknown) {
+      } else if (keepUnknown && (!alsoKnown || alsoKnown(token))) {
         out += token;
       } else {
-        error = "no place or transition is named " + std::string(token);
+        error = UnknownName(token);
         return false;
       }
     } else {

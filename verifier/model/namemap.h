@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +37,12 @@ class NameMap {
   std::string Label(char kind, std::uint32_t number) const;
   // Replaces every dotted name in a formula or predicate text (outside comments "(* *)" and quoted
   // names) by "p"/"t" and its number; names the map does not know are left for the caller when
-  // `keepUnknown`, else they make the answer FALSE with the reason in `error`.
-  bool Substitute(std::string_view text, std::string& out, std::string& error, bool keepUnknown = false) const;
+  // `keepUnknown` (and, when `alsoKnown` is given, only those it accepts), else they make the answer
+  // FALSE with the reason in `error`: the unknown name and the closest known names.
+  bool Substitute(std::string_view text, std::string& out, std::string& error, bool keepUnknown = false,
+                  const std::function<bool(std::string_view)>& alsoKnown = {}) const;
+  // "no place or transition is named NAME", with up to three known names that differ least from it.
+  std::string UnknownName(std::string_view name) const;
 
   bool empty() const { return places_.empty() && transitions_.empty(); }
   std::size_t PlaceCount() const { return places_.size(); }
