@@ -25,5 +25,5 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:views_graph_tests>
                    --gtest_filter=ScreenshotTest.*)
   set_tests_properties(views.screenshots_xvfb PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUVO_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../ui/lsan.supp:fast_unwind_on_malloc=0")
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUVO_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/xvfb-lsan.supp:fast_unwind_on_malloc=0")
 endif()
