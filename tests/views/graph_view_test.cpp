@@ -355,6 +355,21 @@ TEST(ScreenshotTest, PickPlaceViewsWithAWitness) {
   QTest::qWait(200);
   m.screen()->grabWindow(m.winId()).save(dir + "/model-cylinder.png");
   EXPECT_TRUE(m.saveSvg(dir + "/model-cylinder.svg"));
+
+  // The assembled model as the "Model" page shows it: all of it, then zoomed to the handling module
+  // (as a choice in the tree window does) in the state where the part is released.
+  m.setAssembled(true);
+  m.setModel(pp.root());
+  sel.setCurrentState(released);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled.png");
+  m.showInstance(pp.Instance("cylinder")->ParentBlock);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled-handling.png");
+  m.showInstance(find(pp.root()));
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled-sequencer.png");
+  EXPECT_TRUE(m.savePng(dir + "/model-assembled-whole.png"));
 }
 
 }  // namespace
