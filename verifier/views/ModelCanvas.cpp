@@ -338,7 +338,9 @@ void ModelCanvas::wheelEvent(QWheelEvent* event) {
   if (steps == 0) return;
   double factor = std::pow(1.15, steps);
   double now = transform().m11();
-  if (now * factor < 0.05 || now * factor > 20) return;
+  // Limits on the zoom; a view fitted to a large assembled model may start below the lower one, and
+  // zooming in from there is still allowed.
+  if ((factor < 1 && now * factor < 0.05) || (factor > 1 && now * factor > 20)) return;
   scale(factor, factor);
   event->accept();
 }
