@@ -1,5 +1,6 @@
 // The pick-and-place example through the main window: Open, Build, "Create reachability graph",
-// "Check with Zorik" on a formula with a witness, "Find and show path". After each step the window's
+// "Check with Zorik" on a formula with a witness, "Find and show path", the model in the path's last
+// state with an instance chosen in the tree window. After each step the window's
 // state is checked; with QUVO_SCREENSHOTS naming a folder, a picture of the window is saved there too
 // (the Xvfb run of this test does so).
 #include <QDir>
@@ -7,12 +8,14 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "bridge/zorik.h"
 #include "bridge/readback.h"
+#include "model/block.h"
 #include "ui/viewslots.h"
 #include "window_fixture.h"
 
@@ -102,6 +105,21 @@ TEST_F(EndToEnd, PickPlaceOpenBuildGenerateCheckAndShowPath) {
   ASSERT_GE(last->M.size(), 22u);
   EXPECT_NE(last->M[21], 0u);
   Shot("5-path");
+
+  // The path's last state selected (as a click on its column does), the sequencer chosen in the "Tree
+  // View" window: the "Model" page shows the assembled model zoomed to it, the part released.
+  face->TimeDiagram->View()->selectPosition(path.Count);
+  QTreeWidget* tree = face->TreeWindow->View()->tree();
+  QTreeWidgetItem* seq = face->TreeWindow->View()->itemOf("controller.seq");
+  ASSERT_NE(seq, nullptr);
+  tree->scrollToItem(seq);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(seq).center());
+  EXPECT_EQ(face->ViewerPage->currentWidget(), face->ModelSheet);
+  const views::ModelCanvas* model = face->ModelView->View();
+  ASSERT_NE(model->shownInstance(), nullptr);
+  EXPECT_EQ(model->shownInstance()->Path(), "controller.seq");
+  EXPECT_NE(model->tokens(22), 0u);
+  Shot("6-model");
 }
 
 }  // namespace

@@ -180,6 +180,34 @@ TEST(GraphLayoutTest, LayeredLayoutPlacesEveryStateAndArc) {
   EXPECT_LT(y[1], y[3]);
 }
 
+TEST(GraphLayoutTest, LongChainIsSetInColumnsThatKeepThePictureAboutSquare) {
+  // 200 states in a row: layered, one node wide and 200 ranks high (about 1:100) before the wrapping.
+  HandGraph g = Chain(200);
+  GraphPicture p = explorer::MakeGraphPicture(g.store, {}, 0);
+  GraphGeometry geo = LayoutGraph(p);
+  EXPECT_EQ(geo.Engine, "dot");
+  ExpectSoundGeometry(geo, p);
+  ASSERT_GT(geo.Height, 0);
+  const double aspect = geo.Width / geo.Height;
+  EXPECT_GT(aspect, 1.0 / 3) << geo.Width << " x " << geo.Height;
+  EXPECT_LT(aspect, 3.0) << geo.Width << " x " << geo.Height;
+  // Read column by column, top to bottom, the states come in chain order: the next state is lower in the
+  // same column or starts a column further right.
+  std::map<std::uint32_t, const GraphGeometry::Node*> at;
+  for (const auto& n : geo.Nodes) at[n.State] = &n;
+  std::size_t columns = 1;
+  for (std::uint32_t s = 1; s < 200; ++s) {
+    const auto *a = at.at(s), *b = at.at(s + 1);
+    if (std::abs(a->X - b->X) < a->W) {
+      EXPECT_GT(b->Y, a->Y) << s;
+    } else {
+      EXPECT_GT(b->X, a->X + a->W) << s;
+      ++columns;
+    }
+  }
+  EXPECT_GE(columns, 3u);
+}
+
 TEST(GraphLayoutTest, LargePicturesAreLaidOutForceDirected) {
   // A ring just above the layered bound (a small bound here, for a quick test).
   const std::size_t bound = 80;

@@ -3,6 +3,7 @@
 // neighbourhood of a large store following the selection, and `quvo explore --dot`.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QScreen>
@@ -151,6 +152,65 @@ TEST(GraphViewTest, ModelViewPaintsTheModelAndTheSelectedState) {
   EXPECT_FALSE(m.grab().isNull());
 }
 
+TEST(GraphViewTest, AssembledModelShowsEveryInstanceAndZoomsToTheOneShown) {
+  test::PickPlace pp;
+  ASSERT_NE(pp.store, nullptr);
+  ModelCanvas m;
+  m.resize(900, 700);
+  m.setAssembled(true);
+  m.setModel(pp.root());
+  m.show();
+  std::vector<const model::TBlock*> all;
+  std::function<void(const model::TBlock*)> below = [&](const model::TBlock* b) {
+    for (const model::TBlock* c : b->Instances()) {
+      all.push_back(c);
+      below(c);
+    }
+  };
+  below(pp.root());
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(m.scene2d().Boxes.size(), all.size());
+
+  // The marking of a state on every place of the model, in one picture.
+  std::uint32_t last = pp.path[pp.path.Count - 1];
+  m.setStore(pp.store);
+  m.setPath(&pp.path);
+  m.setCurrentState(last);
+  const explorer::TStateInfo* s = pp.store->State(last);
+  ASSERT_EQ(m.scene2d().Places.size(), s->M.size());
+  for (const auto& p : m.scene2d().Places) EXPECT_EQ(m.tokens(p.Number), s->M[p.Number - 1]) << p.Label;
+
+  // Every instance's box is in the exported picture, by its name and its type.
+  test::Scratch dir;
+  QString svg = QString::fromStdString(dir.File("assembled.svg"));
+  QString error;
+  ASSERT_TRUE(m.saveSvg(svg, &error)) << error.toStdString();
+  std::set<std::string> texts = SvgTexts(svg);
+  for (const model::TBlock* b : all) {
+    EXPECT_TRUE(texts.count(b->Name)) << b->Path();
+    EXPECT_TRUE(texts.count(b->TypeN)) << b->Path();
+  }
+
+  // Showing an instance zooms to its box; Backspace goes to the box around it.
+  auto visible = [&] { return m.mapToScene(m.viewport()->rect()).boundingRect(); };
+  auto boxRect = [&](const model::TBlock* b) {
+    for (const auto& box : m.scene2d().Boxes)
+      if (box.Instance == b) return QRectF(box.X, box.Y, box.W, box.H);
+    ADD_FAILURE() << "no box for " << b->Path();
+    return QRectF();
+  };
+  const model::TBlock* cyl = pp.Instance("cylinder");
+  m.showInstance(cyl);
+  EXPECT_EQ(m.shownInstance(), cyl);
+  EXPECT_EQ(m.scene2d().Boxes.size(), all.size()) << "the scene stays the whole model";
+  QRectF seen = visible();
+  EXPECT_TRUE(seen.contains(boxRect(cyl)));
+  EXPECT_LT(seen.width() * seen.height(), m.sceneRect().width() * m.sceneRect().height() / 4);
+  QTest::keyClick(m.viewport(), Qt::Key_Backspace);
+  EXPECT_EQ(m.shownInstance(), cyl->ParentBlock);
+  EXPECT_TRUE(visible().contains(boxRect(cyl->ParentBlock)));
+}
+
 TEST(LinkedSelectionTest, ClickOnAStateSelectsItInEveryView) {
   test::PickPlace pp;
   ASSERT_NE(pp.store, nullptr);
@@ -257,6 +317,7 @@ TEST(ScreenshotTest, PickPlaceViewsWithAWitness) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
   QTest::qWait(300);
   QString dir = QString::fromLocal8Bit(out);
+  QDir().mkpath(dir);
   g.screen()->grabWindow(g.winId()).save(dir + "/graph-view.png");
   EXPECT_TRUE(g.savePng(dir + "/graph-whole.png"));
   EXPECT_TRUE(g.saveSvg(dir + "/graph-whole.svg"));
@@ -294,6 +355,21 @@ TEST(ScreenshotTest, PickPlaceViewsWithAWitness) {
   QTest::qWait(200);
   m.screen()->grabWindow(m.winId()).save(dir + "/model-cylinder.png");
   EXPECT_TRUE(m.saveSvg(dir + "/model-cylinder.svg"));
+
+  // The assembled model as the "Model" page shows it: all of it, then zoomed to the handling module
+  // (as a choice in the tree window does) in the state where the part is released.
+  m.setAssembled(true);
+  m.setModel(pp.root());
+  sel.setCurrentState(released);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled.png");
+  m.showInstance(pp.Instance("cylinder")->ParentBlock);
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled-handling.png");
+  m.showInstance(find(pp.root()));
+  QTest::qWait(200);
+  m.screen()->grabWindow(m.winId()).save(dir + "/model-assembled-sequencer.png");
+  EXPECT_TRUE(m.savePng(dir + "/model-assembled-whole.png"));
 }
 
 }  // namespace

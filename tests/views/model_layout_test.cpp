@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "fixtures.h"
 #include "model/block.h"
+#include "model/nces.h"
 #include "views/ModelLayout.h"
 
 namespace quvo::views {
@@ -162,6 +164,90 @@ TEST_F(ModelLayoutTest, CompositeShowsInstancesAsBoxesWithTheirConnections) {
           toLeft |= p.Input && p.At.X == arc.Points.back().X && p.At.Y == arc.Points.back().Y && p.At.X == box.X;
         }
       EXPECT_TRUE(fromRight && toLeft);
+    }
+  }
+}
+
+// Every module instance below `b`, depth first.
+void Below(const model::TBlock& b, std::vector<const model::TBlock*>& out) {
+  for (const model::TBlock* c : b.Instances()) {
+    out.push_back(c);
+    Below(*c, out);
+  }
+}
+
+bool Inside(const ModelScene::Box& in, const ModelScene::Box& out) {
+  return in.X >= out.X && in.Y >= out.Y && in.X + in.W <= out.X + out.W && in.Y + in.H <= out.Y + out.H;
+}
+
+TEST_F(ModelLayoutTest, AssembledModelNestsEveryInstanceInTheBoxOfItsContainer) {
+  const model::TBlock& root = *pp_->root();
+  std::vector<const model::TBlock*> all;
+  Below(root, all);
+  // The module files: plant (handling with xcyl, zcyl, vac; feeder) and controller (mode, seq).
+  ASSERT_EQ(all.size(), 9u);
+  for (bool fb : {false, true}) {
+    SCOPED_TRACE(fb ? "Shape of FB" : "boxes");
+    ModelDrawOptions o;
+    o.FBShape = fb;
+    ModelScene s = LayoutAssembled(root, o);
+    ASSERT_EQ(s.Boxes.size(), all.size());
+    std::map<const model::TBlock*, std::size_t> boxOf;
+    for (std::size_t i = 0; i < s.Boxes.size(); ++i) boxOf[s.Boxes[i].Instance] = i;
+    std::size_t places = 0;
+    for (const model::TBlock* b : all) {
+      ASSERT_TRUE(boxOf.count(b)) << b->Path();
+      const ModelScene::Box& box = s.Boxes[boxOf[b]];
+      EXPECT_EQ(box.Name, b->Name);
+      // Inside the box of the instance that contains it, and drawn after it.
+      if (b->ParentBlock != &root) {
+        ASSERT_TRUE(boxOf.count(b->ParentBlock)) << b->Path();
+        EXPECT_TRUE(Inside(box, s.Boxes[boxOf[b->ParentBlock]])) << b->Path();
+        EXPECT_LT(boxOf[b->ParentBlock], boxOf[b]) << b->Path();
+      }
+      // Apart from its siblings.
+      for (const model::TBlock* c : all)
+        if (c != b && c->ParentBlock == b->ParentBlock) {
+          const ModelScene::Box& other = s.Boxes[boxOf[c]];
+          EXPECT_TRUE(box.X + box.W <= other.X || other.X + other.W <= box.X || box.Y + box.H <= other.Y ||
+                      other.Y + other.H <= box.Y)
+              << b->Path() << " overlaps " << c->Path();
+        }
+      if (b->Composite) continue;
+      // A basic instance's places lie in its box (its numbers from FirstNum.P on).
+      const std::size_t own = b->Modul->Places().size();
+      places += own;
+      std::size_t inBox = 0;
+      const auto first = static_cast<std::size_t>(b->FirstNum.P);
+      for (const auto& p : s.Places)
+        if (p.Number >= first && p.Number < first + own) {
+          ++inBox;
+          EXPECT_GT(p.At.X, box.X);
+          EXPECT_LT(p.At.X, box.X + box.W);
+          EXPECT_GT(p.At.Y, box.Y);
+          EXPECT_LT(p.At.Y, box.Y + box.H);
+        }
+      EXPECT_EQ(inBox, own) << b->Path();
+    }
+    EXPECT_EQ(s.Places.size(), places);
+    // The x cylinder's net: its four event arcs and two condition arcs end at its box's ports, as the
+    // handling network's connections do, not at a second copy of the interface inside the box.
+    const model::TBlock* xcyl = pp_->Instance("cylinder");
+    const ModelScene::Box& box = s.Boxes[boxOf[xcyl]];
+    std::size_t atPorts = 0;
+    for (const auto& a : s.Arcs) {
+      if (a.Kind != Kind::Event && a.Kind != Kind::Condition) continue;
+      for (const auto& port : box.Ports)
+        for (const ModelPoint& end : {a.Points.front(), a.Points.back()})
+          atPorts += end.X == port.At.X && end.Y == port.At.Y;
+    }
+    EXPECT_EQ(atPorts, 6u);
+    // Everything inside the scene.
+    for (const auto& b : s.Boxes) {
+      EXPECT_GT(b.X, 0);
+      EXPECT_LT(b.X + b.W, s.Width);
+      EXPECT_GT(b.Y, 0);
+      EXPECT_LT(b.Y + b.H, s.Height);
     }
   }
 }

@@ -25,6 +25,8 @@ explorer::SmallListLong PathList(const std::vector<std::uint32_t>& path) {
 
 TModelViewSlot::TModelViewSlot(QWidget* parent) : QWidget(parent), view_(new views::ModelCanvas(this)) {
   setObjectName("ModelSheetView");
+  // The whole assembled model; the tree window's selection zooms to an instance.
+  view_->setAssembled(true);
   Fill(this, view_);
 }
 void TModelViewSlot::ShowModel(const model::TBlock* root) {

@@ -3,6 +3,7 @@
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -132,7 +133,99 @@ GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t lay
   }
   gvFreeLayout(gvc, g);
   agclose(g);
+  if (geo.Engine == "dot") WrapTallLayout(geo);
   return geo;
+}
+
+void WrapTallLayout(GraphGeometry& geo) {
+  if (geo.Nodes.empty() || geo.Width <= 0 || geo.Height <= kMaxLayeredAspect * geo.Width) return;
+  // Columns of equal height; k columns of width W + gap next to each other are about as wide as high
+  // when k * (W + gap) = H / k.
+  const double gap = 36;
+  const double pitch = geo.Width + gap;
+  const auto columns = static_cast<std::size_t>(std::max(2.0, std::ceil(std::sqrt(geo.Height / pitch))));
+  const double band = geo.Height / static_cast<double>(columns);
+  // A rank's nodes share their centre's height, so a band of centres holds whole ranks.
+  auto columnOf = [&](double y) {
+    auto c = static_cast<std::size_t>(std::max(0.0, y) / band);
+    return std::min(c, columns - 1);
+  };
+  std::vector<std::size_t> column;  // by state number
+  std::vector<const GraphGeometry::Node*> node;
+  for (auto& n : geo.Nodes) {
+    if (n.State >= column.size()) {
+      column.resize(n.State + 1, 0);
+      node.resize(n.State + 1, nullptr);
+    }
+    column[n.State] = columnOf(n.Y);
+  }
+  auto shift = [&](GraphPoint& p, std::size_t c) {
+    p.X += static_cast<double>(c) * pitch;
+    p.Y -= static_cast<double>(c) * band;
+  };
+  for (auto& n : geo.Nodes) {
+    GraphPoint c{n.X, n.Y};
+    shift(c, column[n.State]);
+    n.X = c.X;
+    n.Y = c.Y;
+    node[n.State] = &n;
+  }
+  for (auto& e : geo.Edges) {
+    const GraphGeometry::Node* from = e.From < node.size() ? node[e.From] : nullptr;
+    const GraphGeometry::Node* to = e.To < node.size() ? node[e.To] : nullptr;
+    if (!from || !to) continue;
+    const std::size_t c = column[e.From];
+    if (c == column[e.To]) {
+      for (auto& p : e.Spline) shift(p, c);
+      shift(e.ArrowTip, c);
+      shift(e.LabelPos, c);
+      continue;
+    }
+    // From one column to another: straight from the source's centre to the target's border.
+    const GraphPoint a{from->X, from->Y}, b{to->X, to->Y};
+    const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy), r = to->W / 2;
+    const GraphPoint tip = len > r ? GraphPoint{b.X - dx / len * r, b.Y - dy / len * r} : b;
+    e.Spline = {a, a, tip, tip};
+    e.ArrowTip = tip;
+    e.LabelPos = {(a.X + tip.X) / 2, (a.Y + tip.Y) / 2};
+  }
+  // The new bounding box, from the origin.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  auto see = [&](double xa, double ya, double xb, double yb) {
+    if (first) {
+      x0 = xa, y0 = ya, x1 = xb, y1 = yb;
+      first = false;
+    }
+    x0 = std::min(x0, xa);
+    y0 = std::min(y0, ya);
+    x1 = std::max(x1, xb);
+    y1 = std::max(y1, yb);
+  };
+  for (const auto& n : geo.Nodes) see(n.X - n.W / 2, n.Y - n.H / 2, n.X + n.W / 2, n.Y + n.H / 2);
+  for (const auto& e : geo.Edges) {
+    for (const auto& p : e.Spline) see(p.X, p.Y, p.X, p.Y);
+    if (!e.Label.empty()) {
+      // About the label's size in the view's font.
+      const double w = 3.5 * static_cast<double>(e.Label.size()) + 2;
+      see(e.LabelPos.X - w, e.LabelPos.Y - 7, e.LabelPos.X + w, e.LabelPos.Y + 7);
+    }
+  }
+  auto move = [&](GraphPoint& p) {
+    p.X -= x0;
+    p.Y -= y0;
+  };
+  for (auto& n : geo.Nodes) {
+    n.X -= x0;
+    n.Y -= y0;
+  }
+  for (auto& e : geo.Edges) {
+    for (auto& p : e.Spline) move(p);
+    move(e.ArrowTip);
+    move(e.LabelPos);
+  }
+  geo.Width = x1 - x0;
+  geo.Height = y1 - y0;
 }
 
 }  // namespace quvo::views

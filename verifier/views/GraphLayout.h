@@ -45,8 +45,19 @@ struct GraphGeometry {
 // states, ten for 1,000; "sfdp" takes about two for 5,000).
 inline constexpr std::size_t kLayeredLayoutNodes = 500;
 
+// A layered layout taller than this many times its width (a long chain of states is one node wide and
+// hundreds of ranks high) is cut into bands of ranks set side by side, like the columns of a newspaper,
+// so that the picture stays readable at a zoom that shows more than a few states.
+inline constexpr double kMaxLayeredAspect = 3.0;
+
 // Lays the picture out: "dot" up to `layeredNodes` nodes, "sfdp" beyond. Graphviz is not reentrant:
 // layouts of several threads run one after the other.
 GraphGeometry LayoutGraph(const explorer::GraphPicture& picture, std::size_t layeredNodes = kLayeredLayoutNodes);
+
+// Cuts a layout taller than kMaxLayeredAspect times its width into columns of whole ranks, set side by
+// side so that the whole is about as wide as it is high. Arcs within a column keep their curves; an arc
+// between two columns becomes a straight line to its target's border. Nothing changes for a layout that
+// is not too tall.
+void WrapTallLayout(GraphGeometry& geo);
 
 }  // namespace quvo::views

@@ -27,6 +27,7 @@ const QColor kEventColour(0, 80, 200);
 const QColor kCondColour(0, 130, 0);
 const QColor kFiredColour(210, 0, 0);
 const QColor kMarkedFill(255, 244, 180);
+const QColor kShownColour(230, 120, 0);
 
 QPointF Q(ModelPoint p) { return {p.X, p.Y}; }
 
@@ -87,10 +88,39 @@ void ModelCanvas::setModel(const model::TBlock* root) {
   showInstance(root);
 }
 
-void ModelCanvas::showInstance(const model::TBlock* instance) {
-  shown_ = instance;
+void ModelCanvas::setAssembled(bool on) {
+  if (on == assembled_) return;
+  assembled_ = on;
   rebuild();
+}
+
+void ModelCanvas::showInstance(const model::TBlock* instance) {
+  const bool sameScene = assembled_ && shown_ && instance && root_ && !scene_.Boxes.empty();
+  shown_ = instance;
+  // The assembled model's scene does not depend on the shown instance: only the outline and zoom move.
+  if (sameScene)
+    zoomToShown();
+  else
+    rebuild();
   emit instanceShown(instance);
+}
+
+void ModelCanvas::zoomToShown() {
+  if (!assembled_) return;
+  QRectF target = scene()->sceneRect();
+  for (std::size_t i = 0; i < boxItems_.size() && i < scene_.Boxes.size(); ++i) {
+    const bool shown = scene_.Boxes[i].Instance == shown_;
+    boxItems_[i]->setPen(shown ? QPen(kShownColour, 3) : QPen(Qt::black, 1.2));
+    if (shown) target = boxItems_[i]->boundingRect().adjusted(-20, -30, 20, 20);
+  }
+  resetTransform();
+  fitInView(target, Qt::KeepAspectRatio);
+  // A small box is not blown up beyond a readable size.
+  if (transform().m11() > 2.5) {
+    resetTransform();
+    scale(2.5, 2.5);
+    centerOn(target.center());
+  }
 }
 
 void ModelCanvas::setOptions(const ModelDrawOptions& options) {
@@ -147,8 +177,10 @@ void ModelCanvas::rebuild() {
   placeItems_.clear();
   tokenItems_.clear();
   transItems_.clear();
-  scene_ = shown_ ? LayoutModel(*shown_, options_) : ModelScene{};
-  if (!shown_) {
+  boxItems_.clear();
+  const model::TBlock* drawn = assembled_ ? (shown_ ? root_ : nullptr) : shown_;
+  scene_ = !drawn ? ModelScene{} : assembled_ ? LayoutAssembled(*drawn, options_) : LayoutModel(*drawn, options_);
+  if (!drawn) {
     s->setSceneRect(QRectF(0, 0, 10, 10));
     return;
   }
@@ -160,6 +192,7 @@ void ModelCanvas::rebuild() {
     for (const auto& p : b.Outline) poly << Q(p);
     auto* item = s->addPolygon(poly, QPen(Qt::black, 1.2), b.Composite ? QColor(225, 235, 250) : QColor(238, 238, 238));
     item->setData(kBoxKey, static_cast<int>(i + 1));
+    boxItems_.push_back(item);
     item->setToolTip(QString::fromStdString(b.Name + " : " + b.Type + (b.Composite ? " (composite)" : "") +
                                             " - double click to open"));
     Text(s, QString::fromStdString(b.Name), {b.X + b.W / 2, b.Y - 2}, 12, Qt::AlignHCenter | Qt::AlignBottom, Qt::black,
@@ -222,6 +255,7 @@ void ModelCanvas::rebuild() {
   }
   s->setSceneRect(QRectF(0, 0, scene_.Width, scene_.Height));
   restyle();
+  zoomToShown();
 }
 
 void ModelCanvas::restyle() {
@@ -304,7 +338,9 @@ void ModelCanvas::wheelEvent(QWheelEvent* event) {
   if (steps == 0) return;
   double factor = std::pow(1.15, steps);
   double now = transform().m11();
-  if (now * factor < 0.05 || now * factor > 20) return;
+  // Limits on the zoom; a view fitted to a large assembled model may start below the lower one, and
+  // zooming in from there is still allowed.
+  if ((factor < 1 && now * factor < 0.05) || (factor > 1 && now * factor > 20)) return;
   scale(factor, factor);
   event->accept();
 }

@@ -1,8 +1,10 @@
-// ModelCanvas: the model view ("Model" page). It draws one module instance of the built model (the root
-// at first) from the module files' geometry: module instances as boxes or function blocks with their
-// connections, or a basic instance's net with the tokens of the selected state and the transitions that
-// fired into it highlighted. Zoom with the wheel, pan by dragging; a double click on a module box shows
-// that instance, a right click (or Backspace) the instance above.
+// ModelCanvas: the model view ("Model" page). It draws the built model from the module files' geometry:
+// module instances as boxes or function blocks with their connections, a basic instance's net with the
+// tokens of the selected state and the transitions that fired into it highlighted. Either one module
+// instance at a time (the root at first), or the assembled model: every instance as a box inside the box
+// of the instance that contains it, with the shown instance outlined and zoomed to. Zoom with the wheel,
+// pan by dragging; a double click on a module box shows that instance, a right click (or Backspace) the
+// instance above.
 #pragma once
 
 #include <QGraphicsView>
@@ -19,6 +21,7 @@
 class QGraphicsEllipseItem;
 class QGraphicsRectItem;
 class QGraphicsItemGroup;
+class QGraphicsPolygonItem;
 
 namespace quvo::explorer {
 class TStateList;
@@ -36,6 +39,9 @@ class ModelCanvas : public QGraphicsView {
 
   // The built model (its root instance; nil: nothing to show). The root is shown.
   void setModel(const model::TBlock* root);
+  // Draws the assembled model (TRUE) or one instance at a time (FALSE, the default).
+  void setAssembled(bool on);
+  bool assembled() const { return assembled_; }
   void setOptions(const ModelDrawOptions& options);
   const ModelDrawOptions& options() const { return options_; }
   // The store whose selected state is shown (nil: the initial marking), and the path whose steps tell
@@ -71,6 +77,8 @@ class ModelCanvas : public QGraphicsView {
  private:
   void rebuild();
   void restyle();
+  // Assembled model: outlines the shown instance's box and fits the view to it (the root: to all).
+  void zoomToShown();
   void updateState();
 
   const model::TBlock* root_ = nullptr;
@@ -86,6 +94,8 @@ class ModelCanvas : public QGraphicsView {
   std::map<std::uint32_t, QGraphicsEllipseItem*> placeItems_;
   std::map<std::uint32_t, QGraphicsItemGroup*> tokenItems_;
   std::map<std::uint32_t, QGraphicsRectItem*> transItems_;
+  bool assembled_ = false;
+  std::vector<QGraphicsPolygonItem*> boxItems_;  // by index into scene_.Boxes
 };
 
 }  // namespace quvo::views

@@ -17,6 +17,8 @@ using model::kind::EvArc;
 
 namespace {
 
+using TBlockPtr = model::TBlock*;
+
 constexpr double kPlaceR = 12, kTransW = 28, kTransH = 8;
 constexpr double kCharW = 6.5;     // average width of a label character in the view's font
 constexpr double kPortRow = 16;    // distance between two ports of a box
@@ -110,8 +112,9 @@ void Shift(ModelScene& s, double dx, double dy) {
   }
 }
 
-// Moves everything so that it starts at the margin (below the title) and sets the scene's size.
-void Normalise(ModelScene& s) {
+// Moves everything so that it starts at the margin (below the title, `title` high) and sets the scene's
+// size.
+void Normalise(ModelScene& s, double title = kTitle) {
   double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
   auto see = [&](double x, double y, double rx = 0, double ry = 0) {
     x0 = std::min(x0, x - rx);
@@ -134,12 +137,12 @@ void Normalise(ModelScene& s) {
   }
   if (x0 > x1) {
     s.Width = 2 * kMargin + 200;
-    s.Height = kTitle + 2 * kMargin;
+    s.Height = title + 2 * kMargin;
     return;
   }
-  Shift(s, kMargin - x0, kTitle + kMargin - y0);
+  Shift(s, kMargin - x0, title + kMargin - y0);
   s.Width = std::max(x1 - x0 + 2 * kMargin, kCharW * static_cast<double>(s.Title.size()) + 2 * kMargin);
-  s.Height = y1 - y0 + kTitle + 2 * kMargin;
+  s.Height = y1 - y0 + title + 2 * kMargin;
 }
 
 // A column of interface ports at x, spread over [top, bottom].
@@ -255,9 +258,32 @@ void LayoutNet(const model::TBlock& inst, const ModelDrawOptions& opt, ModelScen
   if (opt.ShowCondArcs) addArcs(CondArc, ModelScene::ArcKind::Condition);
 }
 
+// The factor by which the module file's positions are spread so that no two boxes overlap (for each
+// pair, the smaller of the factors that part them side by side or one above the other); boxes at the
+// same position cannot be parted so.
+double SpreadFactor(const std::vector<TBlockPtr>& children, const std::vector<ModelScene::Box>& boxes) {
+  double f = 1;
+  for (std::size_t a = 0; a < boxes.size(); ++a)
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const double ax = children[a]->X, ay = children[a]->Y, bx = children[b]->X, by = children[b]->Y;
+      const double inf = std::numeric_limits<double>::infinity();
+      const double fx = ax == bx ? inf : ((ax < bx ? boxes[a].W : boxes[b].W) + kMargin) / std::abs(bx - ax);
+      const double fy = ay == by ? inf : ((ay < by ? boxes[a].H : boxes[b].H) + kMargin) / std::abs(by - ay);
+      const double pair = std::min(fx, fy);
+      if (pair != inf) f = std::max(f, pair);
+    }
+  return f;
+}
+
+bool Overlap(const ModelScene::Box& A, const ModelScene::Box& B) {
+  return A.X < B.X + B.W + kMargin && B.X < A.X + A.W + kMargin && A.Y < B.Y + B.H + kMargin && B.Y < A.Y + A.H + kMargin;
+}
+
 // A box per module instance at its position from the module file; positions are spread out (the same
-// factor for all) until no two boxes overlap.
-void LayoutNetwork(const model::TBlock& inst, const ModelDrawOptions& opt, ModelScene& s) {
+// factor for all) until no two boxes overlap. With `contents` (the assembled model), each box is made
+// large enough for its instance's own scene, which is drawn inside it below its ports.
+void LayoutNetwork(const model::TBlock& inst, const ModelDrawOptions& opt, ModelScene& s,
+                   std::vector<ModelScene>* contents = nullptr) {
   const auto& children = inst.Instances();
   std::vector<PortLists> ports;
   for (const model::TBlock* b : children) {
@@ -277,9 +303,29 @@ void LayoutNetwork(const model::TBlock& inst, const ModelDrawOptions& opt, Model
                         : kHeader + kPortRow * static_cast<double>(std::max<std::size_t>(std::max(p.in.size(), p.out.size()), 1)) + 6;
     box.X = b->X;
     box.Y = b->Y;
+    if (contents) {
+      const ModelScene& c = (*contents)[s.Boxes.size()];
+      box.W = std::max(box.W, c.Width);
+      box.H += c.Height;
+    }
     s.Boxes.push_back(std::move(box));
   }
-  for (double factor = 1.0; factor <= 8.0; factor += 0.25) {
+  if (contents) {
+    const double factor = SpreadFactor(children, s.Boxes);
+    for (std::size_t a = 0; a < s.Boxes.size(); ++a) {
+      s.Boxes[a].X = children[a]->X * factor;
+      s.Boxes[a].Y = children[a]->Y * factor;
+      // Boxes that no factor parts (the same position in the file) go below the others.
+      for (std::size_t b = 0; b < a; ++b)
+        if (Overlap(s.Boxes[a], s.Boxes[b])) {
+          double bottom = 0;
+          for (std::size_t k = 0; k < a; ++k) bottom = std::max(bottom, s.Boxes[k].Y + s.Boxes[k].H);
+          s.Boxes[a].Y = bottom + kMargin + 20;
+          break;
+        }
+    }
+  }
+  for (double factor = 1.0; factor <= 8.0 && !contents; factor += 0.25) {
     bool overlap = false;
     for (std::size_t a = 0; a < s.Boxes.size() && !overlap; ++a)
       for (std::size_t b = a + 1; b < s.Boxes.size() && !overlap; ++b) {
@@ -297,7 +343,7 @@ void LayoutNetwork(const model::TBlock& inst, const ModelDrawOptions& opt, Model
   }
   std::map<const model::TVisualObject*, ModelPoint> at;
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  for (std::size_t k = 0; k < s.Boxes.size(); ++k) {
+  for (std::size_t k = 0; k < children.size(); ++k) {
     auto& box = s.Boxes[k];
     if (opt.AlignToGrid) {
       box.X = Snap(box.X);
@@ -338,6 +384,30 @@ void LayoutNetwork(const model::TBlock& inst, const ModelDrawOptions& opt, Model
       };
       column(p.in, true);
       column(p.out, false);
+    }
+  }
+  // The instances' own scenes inside their boxes, below the ports; their interfaces are the boxes' ports,
+  // so the arcs that end there are drawn to the ports.
+  if (contents) {
+    const std::size_t boxes = s.Boxes.size();
+    for (std::size_t k = 0; k < boxes; ++k) {
+      ModelScene& c = (*contents)[k];
+      const ModelScene::Box box = s.Boxes[k];
+      Shift(c, box.X + (box.W - c.Width) / 2, box.Y + box.H - c.Height);
+      for (const auto& q : c.Interface)
+        for (const auto& port : box.Ports)
+          if (port.Name == q.Name && port.Input == q.Input && port.Event == q.Event) {
+            for (auto& a : c.Arcs) {
+              if (a.Points.front().X == q.At.X && a.Points.front().Y == q.At.Y) a.Points.front() = port.At;
+              if (a.Points.back().X == q.At.X && a.Points.back().Y == q.At.Y) a.Points.back() = port.At;
+              a.LabelAt = Mid(a.Points);
+            }
+            break;
+          }
+      for (auto& b : c.Boxes) s.Boxes.push_back(std::move(b));
+      for (auto& p : c.Places) s.Places.push_back(std::move(p));
+      for (auto& t : c.Transitions) s.Transitions.push_back(std::move(t));
+      for (auto& a : c.Arcs) s.Arcs.push_back(std::move(a));
     }
   }
   // The instance's own interface: its inputs left of the boxes, its outputs right of them.
@@ -391,6 +461,32 @@ ModelScene LayoutModel(const model::TBlock& instance, const ModelDrawOptions& op
   else
     LayoutNet(instance, options, s);
   Normalise(s);
+  return s;
+}
+
+namespace {
+// An instance's scene with everything inside it drawn, placed from the margin without a title.
+ModelScene Assembled(const model::TBlock& instance, const ModelDrawOptions& options) {
+  ModelScene s;
+  if (instance.Composite) {
+    std::vector<ModelScene> contents;
+    for (const model::TBlock* c : instance.Instances()) contents.push_back(Assembled(*c, options));
+    LayoutNetwork(instance, options, s, &contents);
+  } else {
+    LayoutNet(instance, options, s);
+  }
+  Normalise(s, 0);
+  return s;
+}
+}  // namespace
+
+ModelScene LayoutAssembled(const model::TBlock& root, const ModelDrawOptions& options) {
+  ModelScene s = Assembled(root, options);
+  std::string name = root.Path().empty() ? root.Name : root.Path();
+  s.Title = name.empty() ? root.TypeN : name + " : " + root.TypeN;
+  Shift(s, 0, kTitle);
+  s.Height += kTitle;
+  s.Width = std::max(s.Width, kCharW * static_cast<double>(s.Title.size()) + 2 * kMargin);
   return s;
 }
 

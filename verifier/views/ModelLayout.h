@@ -83,6 +83,11 @@ struct ModelScene {
 // The scene of `instance` (a composite's network, or a basic instance's net).
 ModelScene LayoutModel(const model::TBlock& instance, const ModelDrawOptions& options);
 
+// The assembled model: every module instance under `root` as a box inside the box of the instance that
+// contains it, a basic instance's net drawn inside its box; the arcs of a net that end at its interface
+// end at the box's ports. Boxes come after the box that contains them.
+ModelScene LayoutAssembled(const model::TBlock& root, const ModelDrawOptions& options);
+
 // The interval text of an arc: "[lo;hi]", "oo" for an unbounded end; empty for [0;oo].
 std::string IntervalText(std::uint32_t lo, std::uint32_t hi);
 
