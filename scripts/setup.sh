@@ -8,5 +8,5 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     g++ cmake ninja-build clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
-    libpugixml-dev libexpat1-dev hyperfine \
+    libpugixml-dev hyperfine \
     qt6-base-dev qt6-svg-dev libgl-dev libgraphviz-dev xvfb xauth >/dev/null

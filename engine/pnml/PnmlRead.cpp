@@ -1,12 +1,21 @@
-// Reading a place/transition net from PNML, streamed through expat: a net of a million nodes is read
-// without a document model of the file.
-#include <expat.h>
+// Reading a place/transition net from PNML: the file is read in one block and parsed in place with
+// pugixml; one walk over the tree keeps the net's nodes, arcs and values as views into that block.
+#include <pugixml.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +51,8 @@ struct ToolData {
     std::vector<Interval> intervals;
 };
 
-// The texts the reader keeps (ids, names, values), in blocks that never move, so that the views of
-// them stay valid however many are added.
+// The names the reader makes, in blocks that never move, so that the views of them stay valid however
+// many are added.
 class TextArena {
 public:
     std::string_view keep(std::string_view s) {
@@ -165,10 +174,11 @@ private:
     uint32_t count_[2] = {0, 0};
 };
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view Trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -189,14 +199,259 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// The value of an attribute of an element being opened ("" when it has none).
-std::string_view Attr(const XML_Char** atts, std::string_view name) {
-    for (; *atts; atts += 2)
-        if (name == atts[0]) return atts[1];
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
+           });
+}
+
+// TRUE when the zero-terminated name s is word.
+inline bool Is(const char* s, std::string_view word) {
+    for (const char c : word)
+        if (*s++ != c) return false;
+    return *s == 0;
+}
+
+// The value of an attribute (empty when the element has none); it lives as long as the document.
+std::string_view Attr(pugi::xml_node x, std::string_view name) {
+    for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute())
+        if (Is(a.name(), name)) return a.value();
     return {};
 }
 
-// What an open element is to the reader.
+// Line and column (both from 1, the column in bytes) of a byte offset of the file.
+std::string Position(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, offset);
+    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = 1 + offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1);
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where a document holds "&" as plain text, not as the start of a reference: comments, CDATA
+// sections, processing instructions and the document type declaration, as ranges of offsets in
+// document order. Found by one pass, made only for documents that hold an "&" at all.
+std::vector<std::pair<size_t, size_t>> LiteralRanges(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    const auto until = [&](size_t from, std::string_view close) {
+        const size_t end = text.find(close, from);
+        return end == std::string_view::npos ? text.size() : end + close.size();
+    };
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const std::string_view rest = text.substr(at);
+        size_t end;
+        if (rest.starts_with("<!--")) end = until(at + 4, "-->");
+        else if (rest.starts_with("<![CDATA[")) end = until(at + 9, "]]>");
+        else if (rest.starts_with("<?")) end = until(at + 2, "?>");
+        else if (rest.starts_with("<!DOCTYPE")) {
+            // With an internal subset the declaration ends at "]" and ">" after its "[".
+            const size_t gt = text.find('>', at), bracket = text.find('[', at);
+            if (bracket < gt) {
+                end = until(bracket, "]");
+                if (end < text.size()) end = until(end, ">");
+            } else {
+                end = gt == std::string_view::npos ? text.size() : gt + 1;
+            }
+        } else {
+            ++at;
+            continue;
+        }
+        ranges.emplace_back(at, end);
+        at = end;
+    }
+    return ranges;
+}
+
+// What is wrong with the reference that starts at text[at] ("&"), or nullptr when it is one XML
+// knows without a document type: a predefined entity or the number of a character.
+const char* BadReference(std::string_view text, size_t at) {
+    const size_t semicolon = text.find(';', at);
+    if (semicolon == std::string_view::npos) return "not well-formed (invalid token)";
+    const std::string_view name = text.substr(at + 1, semicolon - at - 1);
+    if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return nullptr;
+    if (!name.starts_with('#')) return "undefined entity";
+    std::string_view digits = name.substr(1);
+    const bool hex = digits.starts_with('x');
+    if (hex) digits.remove_prefix(1);
+    if (digits.empty()) return "not well-formed (invalid token)";
+    uint64_t v = 0;
+    for (const char c : digits) {
+        const int d = c >= '0' && c <= '9'                ? c - '0'
+                      : hex && c >= 'a' && c <= 'f'       ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F'       ? c - 'A' + 10
+                                                          : -1;
+        if (d < 0) return "not well-formed (invalid token)";
+        v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+        if (v > 0x10FFFF) return "reference to invalid character number";
+    }
+    const bool character = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
+                           (v >= 0xE000 && v <= 0xFFFD) || v >= 0x10000;
+    return character ? nullptr : "reference to invalid character number";
+}
+
+struct CharacterFault {
+    size_t at = std::string_view::npos;  // npos: none
+    const char* what = "";
+};
+
+// The first thing of the document's characters that XML forbids and the parser would take for text:
+// a control character other than tab, line feed and carriage return; (when utf8) a byte that does not
+// belong to a well-formed UTF-8 sequence of a character U+0080..U+D7FF, U+E000..U+FFFD or
+// U+10000..U+10FFFF; a reference to an entity that is not predefined, or to a number that is no
+// character (the parser would keep the first as it is and cut a value at "&#0;").
+CharacterFault FirstBadCharacter(std::string_view text, bool utf8) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    std::optional<std::vector<std::pair<size_t, size_t>>> literal;
+    size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen characters at a time while they are ASCII without "&" and without control
+        // characters other than blanks: the common case.
+        if (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            // Bytes from 0x80 compare as negative, so they count as below the blank too.
+            const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+            const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+            const __m128i amp = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(blanks, below), amp)) == 0) {
+                i += 16;
+                continue;
+            }
+        }
+#endif
+        const unsigned c = s[i];
+        if (c == '&') {
+            if (!literal) literal = LiteralRanges(text);
+            const auto r = std::upper_bound(literal->begin(), literal->end(), std::pair{i, std::string_view::npos});
+            const bool inLiteral = r != literal->begin() && i < std::prev(r)->second;
+            if (!inLiteral)
+                if (const char* what = BadReference(text, i)) return {i, what};
+            ++i;
+        } else if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') return {i, "not well-formed (invalid character)"};
+            ++i;
+        } else if (c < 0x80 || !utf8) {
+            ++i;
+        } else {
+            // The length of the sequence and the range of its second byte, which rules out overlong
+            // forms, surrogates and values beyond U+10FFFF.
+            size_t len;
+            unsigned lo = 0x80, hi = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) len = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                len = 3;
+                if (c == 0xE0) lo = 0xA0;
+                if (c == 0xED) hi = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                len = 4;
+                if (c == 0xF0) lo = 0x90;
+                if (c == 0xF4) hi = 0x8F;
+            } else {
+                return {i, "not well-formed (invalid character)"};
+            }
+            const CharacterFault bad{i, "not well-formed (invalid character)"};
+            if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) return bad;
+            for (size_t k = 2; k < len; ++k)
+                if ((s[i + k] & 0xC0) != 0x80) return bad;
+            // U+FFFE and U+FFFF are no characters.
+            if (c == 0xEF && s[i + 1] == 0xBF && s[i + 2] >= 0xBE) return bad;
+            i += len;
+        }
+    }
+    return {};
+}
+
+// Checks the XML declaration at the start of text, if there is one (the parser skips it unread), and
+// finds the encoding it names ("" when it names none). FALSE when it is not well-formed.
+bool ReadDeclaration(std::string_view text, std::string_view& encoding) {
+    encoding = {};
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (!text.starts_with("<?xml") || text.size() < 6 || (!Blank(text[5]) && text[5] != '?')) return true;
+    size_t at = 5;
+    const auto blanks = [&] {
+        const size_t from = at;
+        while (at < text.size() && Blank(text[at])) ++at;
+        return at > from;
+    };
+    // One pseudo-attribute: blanks, its name, "=", a quoted value. 0 when the next is not name (and
+    // nothing is read), 1 when it is read, -1 when it is not well-formed.
+    const auto pseudo = [&](std::string_view name, std::string_view& value) {
+        const size_t from = at;
+        if (!blanks() || !text.substr(at).starts_with(name)) {
+            at = from;
+            return 0;
+        }
+        at += name.size();
+        blanks();
+        if (at >= text.size() || text[at] != '=') return -1;
+        ++at;
+        blanks();
+        if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return -1;
+        const size_t close = text.find(text[at], at + 1);
+        if (close == std::string_view::npos) return -1;
+        value = text.substr(at + 1, close - at - 1);
+        at = close + 1;
+        return 1;
+    };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string_view version, standalone;
+    if (pseudo("version", version) != 1) return false;
+    if (version.empty() || !std::all_of(version.begin(), version.end(), [&](char c) {
+            return letter(c) || digit(c) || c == '.' || c == '_' || c == ':' || c == '-';
+        }))
+        return false;
+    switch (pseudo("encoding", encoding)) {
+    case -1: return false;
+    case 1:
+        if (encoding.empty() || !letter(encoding[0]) ||
+            !std::all_of(encoding.begin(), encoding.end(),
+                         [&](char c) { return letter(c) || digit(c) || c == '.' || c == '_' || c == '-'; }))
+            return false;
+        break;
+    default: break;
+    }
+    switch (pseudo("standalone", standalone)) {
+    case -1: return false;
+    case 1:
+        if (standalone != "yes" && standalone != "no") return false;
+        break;
+    default: break;
+    }
+    blanks();
+    return text.substr(at).starts_with("?>");
+}
+
+// The block a document is read into and parsed in: anonymous memory, in huge pages where the system
+// gives them, since the parse touches every page of it and small pages cost a fault each.
+class Block {
+public:
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+        if (data_) ::munmap(data_, length_);
+    }
+    void allocate(size_t size) {
+        constexpr size_t Huge = size_t{2} << 20;
+        length_ = (size + 1 + Huge - 1) / Huge * Huge;
+        void* p = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<char*>(p);
+        (void)::madvise(data_, length_, MADV_HUGEPAGE);
+    }
+    char* data() const { return data_; }
+
+private:
+    char* data_ = nullptr;
+    size_t length_ = 0;
+};
+
+// What an element is to the reader.
 enum class Role : uint8_t {
     Other,          // nothing of it is read
     Root,           // <pnml>
@@ -211,9 +466,9 @@ enum class Role : uint8_t {
     NetTool,        // this program's <toolspecific> on the net
 };
 
-// Reads the document as a stream and keeps the net's nodes, arcs and references with the values they
-// carry, not the elements around them. The whole document is read and checked before the loaded net
-// is touched, so a file that cannot be read exactly leaves no net at all, never a partial one.
+// Reads the document and keeps the net's nodes, arcs and references with the values they carry, not
+// the elements around them. The whole document is read and checked before the loaded net is touched,
+// so a file that cannot be read exactly leaves no net at all, never a partial one.
 class PnmlReader {
 public:
     explicit PnmlReader(std::string file) : file_(std::move(file)) {}
@@ -226,42 +481,29 @@ public:
 
 private:
     struct Frame {
+        pugi::xml_node element;
+        const char* name = "";
         Role role = Role::Other;
         bool net = false;      // the net read (a Container)
         bool inNet = false;    // the net read or inside it
         bool inTool = false;   // a <toolspecific> or inside one: not searched for coloured-net elements
-        std::string name;
         // Only an element's first child of a kind is read (<name>, <text>, <initialMarking>,
         // <inscription>, <type>, this program's <toolspecific>, its <node> or <net>), as a document
-        // model's "first child named" would.
+        // model's "first child named" does.
         bool seenName = false, seenText = false, seenMarking = false, seenInscription = false;
         bool seenType = false, seenTool = false, seenToolChild = false;
     };
 
     [[noreturn]] void bad(const std::string& what) const { throw BadPnml{"PNML file " + file_ + ": " + what}; }
-    // Only the first fault of each kind is kept while the rest of the document is read.
+    [[noreturn]] void malformed(size_t offset, const std::string& what) const;
+    // Only the first fault of each kind is kept while the rest of the document is walked.
     static void fault(std::string& slot, std::string what) {
         if (slot.empty()) slot = std::move(what);
     }
-    static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** atts) {
-        static_cast<PnmlReader*>(self)->start(name, atts);
-    }
-    static void XMLCALL OnEnd(void* self, const XML_Char*) { static_cast<PnmlReader*>(self)->end(); }
-    static void XMLCALL OnText(void* self, const XML_Char* s, int len) {
-        PnmlReader& r = *static_cast<PnmlReader*>(self);
-        if (r.textTarget_ && r.stack_.size() == r.textDepth_) r.pending_.append(s, static_cast<size_t>(len));
-    }
-    static void XMLCALL OnCdataStart(void* self) { static_cast<PnmlReader*>(self)->piece(false); }
-    static void XMLCALL OnCdataEnd(void* self) { static_cast<PnmlReader*>(self)->piece(true); }
-    static void XMLCALL OnComment(void* self, const XML_Char*) { static_cast<PnmlReader*>(self)->piece(false); }
-    static void XMLCALL OnInstruction(void* self, const XML_Char*, const XML_Char*) {
-        static_cast<PnmlReader*>(self)->piece(false);
-    }
-    void start(std::string_view name, const XML_Char** atts);
-    void end();
-    void piece(bool cdata);
-    void capture(std::string_view& target);
-    void startInContainer(std::string_view name, const XML_Char** atts, Frame& f, const Frame& parent);
+    void load();
+    void walk(pugi::xml_node root);
+    void enter(pugi::xml_node x);
+    void startInContainer(pugi::xml_node x, Frame& f, Frame& parent);
     void endArc();
     const Node& resolve(std::string_view id, std::string_view arcId);
     void index();
@@ -269,9 +511,11 @@ private:
     uint32_t numberOf(std::string_view id, bool place, const std::string& where) const;
 
     std::string file_;
+    Block text_;  // the file, parsed in place: the views below point into it
+    size_t size_ = 0;
+    pugi::xml_document doc_;
     std::vector<Frame> stack_;
     int nets_ = 0;
-    TextArena text_;
     std::string netId_, netType_, netToolNumber_, netToolName_;
     std::string_view netTitle_;
     bool netTool_ = false;  // the net has this program's <toolspecific> with a <net> child
@@ -283,87 +527,92 @@ private:
     IdIndex ids_;
     std::vector<Arc> arcs_;
     // The type and inscription of the open arc, checked when it closes.
-    std::string arcType_;
-    std::string_view inscription_;
+    std::string_view arcType_, inscription_;
     bool inscribed_ = false;
-    // The text being read: an element's first piece of text or CDATA, where a piece of blanks alone
-    // does not count (a document model drops it).
-    std::string_view* textTarget_ = nullptr;
-    size_t textDepth_ = 0;
-    std::string pending_;
-    std::string rootFault_, highLevelFault_, walkFault_;
+    std::string highLevelFault_, walkFault_;
 };
 
-void PnmlReader::capture(std::string_view& target) {
-    textTarget_ = &target;
-    textDepth_ = stack_.size();
-    pending_.clear();
+// The file as it is on disk gives the position: the parse has changed the block in place.
+void PnmlReader::malformed(size_t offset, const std::string& what) const {
+    std::ifstream in(file_, std::ios::binary);
+    std::string original(offset, '\0');
+    in.read(original.data(), static_cast<std::streamsize>(offset));
+    original.resize(static_cast<size_t>(in.gcount()));
+    bad("malformed XML at " + Position(original, offset) + ": " + what);
 }
 
-// A piece of the text being read ends: a CDATA section counts whatever it holds, other text only when
-// it is more than blanks.
-void PnmlReader::piece(bool cdata) {
-    if (!textTarget_ || stack_.size() != textDepth_) return;
-    if (cdata || !Trimmed(pending_).empty()) {
-        *textTarget_ = text_.keep(pending_);
-        textTarget_ = nullptr;
+// The first piece of text of an element: its first CDATA section, or its first text between two
+// pieces of markup that is more than blanks (a document model drops those).
+std::string_view FirstText(pugi::xml_node x) {
+    // The parser keeps text that comes before any child in the element itself.
+    if (const std::string_view own = x.value(); !Trimmed(own).empty()) return own;
+    for (pugi::xml_node c = x.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_cdata) return c.value();
+        if (c.type() == pugi::node_pcdata) {
+            const std::string_view v = c.value();
+            if (!Trimmed(v).empty()) return v;
+        }
     }
-    pending_.clear();
+    return {};
 }
 
-bool IsHighLevel(std::string_view name, std::string_view parent) {
-    return name == "declaration" || name == "declarations" || name == "hlinitialMarking" ||
-           name == "hlinscription" || (name == "type" && parent == "place");
+bool IsHighLevel(const char* name, const char* parent) {
+    switch (name[0]) {
+    case 'd': return Is(name, "declaration") || Is(name, "declarations");
+    case 'h': return Is(name, "hlinitialMarking") || Is(name, "hlinscription");
+    case 't': return Is(name, "type") && Is(parent, "place");
+    default: return false;
+    }
 }
 
-void PnmlReader::start(std::string_view name, const XML_Char** atts) {
-    piece(false);
+void PnmlReader::enter(pugi::xml_node x) {
     Frame f;
-    f.name = name;
+    f.element = x;
+    f.name = x.name();
+    const char* name = f.name;
     if (stack_.empty()) {
         f.role = Role::Root;
-        if (name != "pnml") fault(rootFault_, "the document element is not <pnml>");
         stack_.push_back(f);
         return;
     }
     Frame& parent = stack_.back();
     f.inNet = parent.inNet;
-    f.inTool = parent.inTool || (f.inNet && name == "toolspecific");
+    f.inTool = parent.inTool || (f.inNet && Is(name, "toolspecific"));
     // Coloured nets carry declarations, sorts and high-level inscriptions: a reader that skipped them
     // would analyse a different net.
     if (f.inNet && !f.inTool && IsHighLevel(name, parent.name))
         fault(highLevelFault_, "element <" + std::string(name) + "> of a coloured net; only place/transition nets are read");
     switch (parent.role) {
     case Role::Root:
-        if (name == "net" && ++nets_ == 1) {
+        if (Is(name, "net") && ++nets_ == 1) {
             f.role = Role::Container;
             f.net = f.inNet = true;
-            netId_ = Attr(atts, "id");
-            netType_ = Attr(atts, "type");
+            netId_ = Attr(x, "id");
+            netType_ = Attr(x, "type");
         }
         break;
     case Role::Container:
-        startInContainer(name, atts, f, parent);
+        startInContainer(x, f, parent);
         break;
     case Role::Node:
-        if (name == "name" && !parent.seenName) {
+        if (Is(name, "name") && !parent.seenName) {
             parent.seenName = true;
             f.role = Role::NameOf;
-        } else if (name == "initialMarking" && !parent.seenMarking && nodes_.back().place) {
+        } else if (Is(name, "initialMarking") && !parent.seenMarking && nodes_.back().place) {
             parent.seenMarking = true;
             nodes_.back().marked = true;
             f.role = Role::MarkingOf;
-        } else if (name == "toolspecific" && !parent.seenTool && Attr(atts, "tool") == ToolName) {
+        } else if (Is(name, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
             parent.seenTool = true;
             nodes_.back().tool = &tools_.emplace_back();
             f.role = Role::Tool;
         }
         break;
     case Role::Arc:
-        if (name == "type" && !parent.seenType) {
+        if (Is(name, "type") && !parent.seenType) {
             parent.seenType = true;
-            arcType_ = Attr(atts, "value");
-        } else if (name == "inscription" && !parent.seenInscription) {
+            arcType_ = Attr(x, "value");
+        } else if (Is(name, "inscription") && !parent.seenInscription) {
             parent.seenInscription = true;
             inscribed_ = true;
             f.role = Role::InscriptionOf;
@@ -372,44 +621,57 @@ void PnmlReader::start(std::string_view name, const XML_Char** atts) {
     case Role::NameOf:
     case Role::MarkingOf:
     case Role::InscriptionOf:
-        if (name == "text" && !parent.seenText) {
+        if (Is(name, "text") && !parent.seenText) {
             parent.seenText = true;
             f.role = Role::Text;
             std::string_view& target = parent.role == Role::InscriptionOf ? inscription_
                                        : parent.role == Role::MarkingOf  ? nodes_.back().marking
                                        : stack_[stack_.size() - 2].net   ? netTitle_
                                                                          : nodes_.back().name;
-            stack_.push_back(f);  // parent is not valid beyond this point
-            capture(target);
-            return;
+            target = FirstText(x);
         }
         break;
     case Role::Tool: {
         ToolData& t = tools_.back();
-        const auto keep = [&](std::string_view attribute) { return text_.keep(Attr(atts, attribute)); };
-        if (name == "node" && !parent.seenToolChild) {
+        if (Is(name, "node") && !parent.seenToolChild) {
             parent.seenToolChild = true;
             t.node = true;
-            t.number = keep("number");
-            t.name = keep("name");
-            t.clock = keep("clock");
-            t.priority = keep("priority");
-            t.mode = keep("mode");
-        } else if (name == "condition") {
-            t.conditions.emplace_back(keep("place"), keep("tokens"));
-        } else if (name == "signal") {
-            t.signals.push_back(keep("from"));
-        } else if (name == "interval") {
-            t.intervals.push_back({keep("transition"), keep("eft"), keep("lft")});
+            // One pass over the attributes; the first of a name counts.
+            bool number = false, named = false, clock = false, priority = false, mode = false;
+            for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
+                const char* n = at.name();
+                if (!number && Is(n, "number")) {
+                    number = true;
+                    t.number = at.value();
+                } else if (!named && Is(n, "name")) {
+                    named = true;
+                    t.name = at.value();
+                } else if (!clock && Is(n, "clock")) {
+                    clock = true;
+                    t.clock = at.value();
+                } else if (!priority && Is(n, "priority")) {
+                    priority = true;
+                    t.priority = at.value();
+                } else if (!mode && Is(n, "mode")) {
+                    mode = true;
+                    t.mode = at.value();
+                }
+            }
+        } else if (Is(name, "condition")) {
+            t.conditions.emplace_back(Attr(x, "place"), Attr(x, "tokens"));
+        } else if (Is(name, "signal")) {
+            t.signals.push_back(Attr(x, "from"));
+        } else if (Is(name, "interval")) {
+            t.intervals.push_back({Attr(x, "transition"), Attr(x, "eft"), Attr(x, "lft")});
         }
         break;
     }
     case Role::NetTool:
-        if (name == "net" && !parent.seenToolChild) {
+        if (Is(name, "net") && !parent.seenToolChild) {
             parent.seenToolChild = true;
             netTool_ = true;
-            netToolNumber_ = Attr(atts, "number");
-            netToolName_ = Attr(atts, "name");
+            netToolNumber_ = Attr(x, "number");
+            netToolName_ = Attr(x, "name");
         }
         break;
     default:
@@ -418,62 +680,92 @@ void PnmlReader::start(std::string_view name, const XML_Char** atts) {
     stack_.push_back(f);
 }
 
-void PnmlReader::startInContainer(std::string_view kind, const XML_Char** atts, Frame& f, const Frame& parent) {
-    const bool place = kind == "place", trans = kind == "transition", arc = kind == "arc";
-    const bool ref = kind == "referencePlace" || kind == "referenceTransition";
-    if (parent.net && kind == "name" && !stack_.back().seenName) {
-        stack_.back().seenName = true;
+void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
+    const char* kind = f.name;
+    const bool place = Is(kind, "place"), trans = Is(kind, "transition"), arc = Is(kind, "arc");
+    const bool ref = Is(kind, "referencePlace") || Is(kind, "referenceTransition");
+    const bool page = Is(kind, "page");
+    if (parent.net && Is(kind, "name") && !parent.seenName) {
+        parent.seenName = true;
         f.role = Role::NameOf;
         return;
     }
-    if (parent.net && kind == "toolspecific" && !stack_.back().seenTool && Attr(atts, "tool") == ToolName) {
-        stack_.back().seenTool = true;
+    if (parent.net && Is(kind, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
+        parent.seenTool = true;
         f.role = Role::NetTool;
         return;
     }
-    if (!place && !trans && !arc && !ref && kind != "page") return;
-    const std::string_view id = Attr(atts, "id");
+    if (!place && !trans && !arc && !ref && !page) return;
+    const std::string_view id = Attr(x, "id");
     if (id.empty()) {
         fault(walkFault_, "a <" + std::string(kind) + "> without id");
         return;
     }
-    if (kind == "page") {
+    if (page) {
         f.role = Role::Container;
     } else if (place || trans) {
         Node n;
-        n.id = text_.keep(id);
+        n.id = id;
         n.place = place;
-        nodes_.push_back(std::move(n));
+        nodes_.push_back(n);
         f.role = Role::Node;
     } else if (ref) {
-        const std::string_view to = Attr(atts, "ref");
+        const std::string_view to = Attr(x, "ref");
         if (to.empty()) fault(walkFault_, "reference node \"" + std::string(id) + "\" refers to nothing");
-        else refs_.emplace_back(text_.keep(id), text_.keep(to));
+        else refs_.emplace_back(id, to);
     } else {
         Arc a;
-        a.id = text_.keep(id);
-        a.source = text_.keep(Attr(atts, "source"));
-        a.target = text_.keep(Attr(atts, "target"));
-        arcs_.push_back(std::move(a));
-        arcType_ = Attr(atts, "type");
+        a.id = id;
+        // One pass over the attributes: an arc is the most frequent element.
+        arcType_ = {};
+        bool source = false, target = false, type = false;
+        for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
+            const char* n = at.name();
+            if (!source && Is(n, "source")) {
+                source = true;
+                a.source = at.value();
+            } else if (!target && Is(n, "target")) {
+                target = true;
+                a.target = at.value();
+            } else if (!type && Is(n, "type")) {
+                type = true;
+                arcType_ = at.value();
+            }
+        }
+        arcs_.push_back(a);
         inscription_ = {};
         inscribed_ = false;
         f.role = Role::Arc;
     }
 }
 
-void PnmlReader::end() {
-    piece(false);
-    if (stack_.back().role == Role::Text) textTarget_ = nullptr;
-    if (stack_.back().role == Role::Arc) endArc();
-    stack_.pop_back();
+// The tree in document order, without recursion: pages and other elements may nest as deep as a
+// document of a gigabyte allows.
+void PnmlReader::walk(pugi::xml_node root) {
+    enter(root);
+    pugi::xml_node at = root.first_child();
+    while (!stack_.empty()) {
+        if (at) {
+            if (at.type() == pugi::node_element) {
+                enter(at);
+                at = at.first_child();
+            } else {
+                at = at.next_sibling();
+            }
+            continue;
+        }
+        const pugi::xml_node done = stack_.back().element;
+        if (stack_.back().role == Role::Arc) endArc();
+        stack_.pop_back();
+        if (!stack_.empty()) at = done.next_sibling();
+    }
 }
 
 // An arc is checked once its type and inscription are known.
 void PnmlReader::endArc() {
     Arc& a = arcs_.back();
     if (!arcType_.empty() && arcType_ != "normal")
-        fault(walkFault_, "arc \"" + std::string(a.id) + "\" is of type \"" + arcType_ +
+        fault(walkFault_, "arc \"" + std::string(a.id) + "\" is of type \"" + std::string(arcType_) +
                               "\"; only place/transition arcs are read (no inhibitor, reset or read arcs)");
     if (inscribed_) {
         const std::optional<uint32_t> w = Natural(inscription_);
@@ -484,42 +776,71 @@ void PnmlReader::endArc() {
     }
 }
 
-void PnmlReader::parse() {
+// The file in one block.
+void PnmlReader::load() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_, ec)) bad("not a regular file");
-    if (std::filesystem::file_size(file_, ec) > MaxPnmlBytes) bad("larger than 1 GB");
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) bad("read error");
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
-                                                                                         XML_ParserFree);
-    if (!parser) throw std::bad_alloc();
-    XML_Parser p = parser.get();
-    XML_SetUserData(p, this);
-    XML_SetElementHandler(p, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(p, OnText);
-    XML_SetCdataSectionHandler(p, OnCdataStart, OnCdataEnd);
-    XML_SetCommentHandler(p, OnComment);
-    XML_SetProcessingInstructionHandler(p, OnInstruction);
-    constexpr size_t Chunk = 1 << 20;
-    for (;;) {
-        void* buf = XML_GetBuffer(p, Chunk);
-        if (!buf) throw std::bad_alloc();
-        in.read(static_cast<char*>(buf), Chunk);
-        const std::streamsize got = in.gcount();
-        if (in.bad()) bad("read error");
-        const bool last = got < static_cast<std::streamsize>(Chunk);
-        if (XML_ParseBuffer(p, static_cast<int>(got), last) != XML_STATUS_OK)
-            bad("malformed XML at line " + std::to_string(XML_GetCurrentLineNumber(p)) + ", column " +
-                std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " + XML_ErrorString(XML_GetErrorCode(p)));
-        if (last) break;
+    const std::uintmax_t size = std::filesystem::file_size(file_, ec);
+    if (ec) bad("read error");
+    if (size > MaxPnmlBytes) bad("larger than 1 GB");
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) bad("read error");
+    text_.allocate(static_cast<size_t>(size));
+    size_ = 0;
+    while (size_ < size) {
+        const ssize_t got = ::read(fd, text_.data() + size_, static_cast<size_t>(size) - size_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            bad("read error");
+        }
+        if (got == 0) break;  // the file became shorter
+        size_ += static_cast<size_t>(got);
     }
-    if (!rootFault_.empty()) bad(rootFault_);
+    ::close(fd);
+}
+
+void PnmlReader::parse() {
+    load();
+    // Characters first: the parser takes any byte for text. UTF-16 (with its byte-order mark) and
+    // ISO-8859-1 are converted by the parser; UTF-8 is read as it is.
+    const std::string_view text(text_.data(), size_);
+    pugi::xml_encoding encoding = pugi::encoding_utf8;
+    const bool utf16 = text.substr(0, 2) == "\xFE\xFF" || text.substr(0, 2) == "\xFF\xFE";
+    if (utf16) {
+        encoding = pugi::encoding_auto;
+    } else {
+        std::string_view declared;
+        if (!ReadDeclaration(text, declared)) malformed(0, "XML declaration not well-formed");
+        if (SameLetters(declared, "ISO-8859-1")) encoding = pugi::encoding_latin1;
+        else if (!declared.empty() && !SameLetters(declared, "UTF-8") && !SameLetters(declared, "US-ASCII"))
+            malformed(0, "unknown encoding \"" + std::string(declared) + "\"");
+        const CharacterFault f = FirstBadCharacter(text, encoding == pugi::encoding_utf8);
+        if (f.at != std::string_view::npos) malformed(f.at, f.what);
+    }
+    // Entities, CDATA and line ends as XML reads them, blanks in attribute values as blanks; no
+    // comments, instructions or declarations kept; text before an element's first child kept in the
+    // element, which saves a node per <text>.
+    constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata;
+    const pugi::xml_parse_result r = doc_.load_buffer_inplace(text_.data(), size_, Flags, encoding);
+    if (!r) malformed(static_cast<size_t>(r.offset), r.description());
+    const pugi::xml_node root = doc_.document_element();
+    // The parser keeps further elements after the document element; XML has one.
+    for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
+        if (x.type() == pugi::node_element) {
+            const size_t at = encoding == pugi::encoding_utf8 ? static_cast<size_t>(x.name() - text_.data()) - 1 : 0;
+            malformed(at, "junk after document element");
+        }
+    if (std::string_view(root.name()) != "pnml") bad("the document element is not <pnml>");
+    walk(root);
     if (nets_ > 1) bad("more than one net in the document; only files with one net are read");
     if (nets_ == 0) bad("no <net> element");
     if (!netType_.empty() && !EndsWith(netType_, "ptnet") && !EndsWith(netType_, "pnmlcoremodel"))
         bad("net type \"" + netType_ + "\" is not a place/transition net (coloured and symmetric nets are not read)");
     if (!highLevelFault_.empty()) bad(highLevelFault_);
     if (!walkFault_.empty()) bad(walkFault_);
+    // The values live in the block (or, when the parser converted the encoding, in its copy).
+    if (encoding == pugi::encoding_utf8) doc_.reset();
     index();
     number();
 }
@@ -549,8 +870,7 @@ const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
 // Numbers from this program's tool-specific elements when every node has a valid one of its own;
 // otherwise document order from 1.
 void PnmlReader::number() {
-    std::vector<uint64_t> used;  // kind and number of each node, checked for repeats once sorted
-    used.reserve(nodes_.size());
+    std::vector<bool> used[2];  // numbers taken, by kind
     bool own = !nodes_.empty();
     for (const Node& n : nodes_) {
         const std::optional<uint32_t> nr = Natural(n.own().number);
@@ -558,11 +878,13 @@ void PnmlReader::number() {
             own = false;
             break;
         }
-        used.push_back(uint64_t{n.place} << 32 | *nr);
-    }
-    if (own) {
-        std::sort(used.begin(), used.end());
-        own = std::adjacent_find(used.begin(), used.end()) == used.end();
+        std::vector<bool>& u = used[n.place];
+        if (u.empty()) u.resize(MaxNodeNr + 1);
+        if (u[*nr]) {
+            own = false;
+            break;
+        }
+        u[*nr] = true;
     }
     uint32_t next[2] = {1, 1};
     for (Node& n : nodes_) {
@@ -656,18 +978,23 @@ void PnmlReader::build(Engine& e) {
 }
 
 void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Node>& nodes) {
-    std::vector<const Node*> order;
-    for (const Node& n : nodes) order.push_back(&n);
-    std::sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
-        return a->place != b->place ? a->place : a->number < b->number;
-    });
-    std::string text;
-    for (const Node* n : order) {
-        text += Tagged(n->place ? 'p' : 't', n->number);
-        text += ' ';
-        text += n->id;
-        text += "\r\n";
+    // Numbers are unique within a kind and at most MaxNodeNr: the nodes fall into place by number.
+    std::vector<const Node*> byNumber[2];
+    for (const Node& n : nodes) {
+        std::vector<const Node*>& b = byNumber[n.place];
+        if (b.size() <= n.number) b.resize(n.number + 1);
+        b[n.number] = &n;
     }
+    std::string text;
+    for (const bool place : {true, false})
+        for (const Node* n : byNumber[place]) {
+            if (!n) continue;
+            text += place ? 'p' : 't';
+            text += std::to_string(n->number);
+            text += ' ';
+            text += n->id;
+            text += "\r\n";
+        }
     std::string reason;
     if (!WriteWholeFile(NameMapFile(netFile), text, reason)) {
         e.io.WriteText("name map not written: " + reason);

@@ -2,15 +2,19 @@
 // ("pnml": as WritePNML writes them, with this program's tool data; "pt": the P/T part alone, as
 // other tools write nets):
 // both readers must stay linear in the size of the file, and PNML within twice the net file's time.
-// Prints one line per net: its size and the median and best wall time of several reads of each.
+// Prints one line per net: its size, the median and best wall time of several reads of each, and the
+// least processor time (user + system) of a read.
 //
 //   bench_netread [--runs R] [--keep DIR]
+//   bench_netread [--runs R] --read FILE      reads one kept net (".pnml" files as PNML)
 //
 // The nets: n places and n transitions, place i with arcs from the transitions i, i+1, ... and to the
 // transitions after those (numbers taken round modulo n), names and clock positions for every place,
 // and transition lines with priorities, modes, a condition on every 5th and a signal on every 10th.
 // Node numbers stop at 100000, so the largest net doubles the arcs of the 100000-node net instead of
 // its nodes.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,9 +59,17 @@ void GenerateNet(const std::string& path, uint32_t n, uint32_t arcsPerPlace) {
 }
 
 struct Result {
-    double median, best;
+    double median, best, cpu;  // cpu: the least processor time (user + system) of a read
     uint64_t arcs;
 };
+
+// Processor time of this process so far, user and system, in milliseconds.
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 bool Read(torv::Engine& e, const std::string& path) {
     return path.ends_with(".pnml") ? torv::AutoREADPNML(e, path) : torv::AutoREADNET(e, path, 9);
@@ -65,13 +77,16 @@ bool Read(torv::Engine& e, const std::string& path) {
 
 Result ReadNet(const std::string& path, uint32_t n, int runs) {
     std::vector<double> ms;
+    double cpu = 1e300;
     uint64_t arcs = 0;
     for (int r = 0; r < runs; ++r) {
         torv::ScriptTerminal term;
         torv::Engine e(term, torv::Profile::Standalone);
+        const double c0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = Read(e, path);
         const auto t1 = std::chrono::steady_clock::now();
+        cpu = std::min(cpu, CpuMs() - c0);
         if (!ok || e.PN.NUMPL != n || e.PN.NUMTR != n) {
             std::fprintf(stderr, "reading %s failed:\n%s\n", path.c_str(), term.out.c_str());
             std::exit(1);
@@ -81,18 +96,32 @@ Result ReadNet(const std::string& path, uint32_t n, int runs) {
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), arcs};
+    return {ms[ms.size() / 2], ms.front(), cpu, arcs};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
-    std::string keep;
+    std::string keep, only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--keep") keep = argv[i + 1];
+        else if (a == "--read") only = argv[i + 1];
+    }
+    if (!only.empty()) {
+        // One file that exists (kept from an earlier run, for profiles), read as it is.
+        torv::ScriptTerminal term;
+        torv::Engine e(term, torv::Profile::Standalone);
+        if (!Read(e, only)) {
+            std::fprintf(stderr, "reading %s failed:\n%s\n", only.c_str(), term.out.c_str());
+            return 1;
+        }
+        const Result r = ReadNet(only, e.PN.NUMPL, runs);
+        std::printf("%s: %u places, %u transitions, median %.1f ms, best %.1f ms, cpu %.1f ms\n", only.c_str(),
+                    e.PN.NUMPL, e.PN.NUMTR, r.median, r.best, r.cpu);
+        return 0;
     }
     std::string dir = keep;
     if (dir.empty()) {
@@ -106,8 +135,8 @@ int main(int argc, char** argv) {
         uint32_t nodes, arcsPerPlace;
     };
     const Size sizes[] = {{50000, 3}, {100000, 3}, {100000, 6}};
-    std::printf("%8s %8s %8s %6s %10s %12s %10s %10s\n", "places", "trans", "arcs", "format", "file MB", "median ms",
-                "best ms", "ns/arc");
+    std::printf("%8s %8s %8s %6s %10s %12s %10s %10s %10s\n", "places", "trans", "arcs", "format", "file MB", "median ms",
+                "best ms", "cpu ms", "ns/arc");
     for (const Size& s : sizes) {
         const std::string path =
             dir + "/net" + std::to_string(s.nodes) + "x" + std::to_string(s.arcsPerPlace) + ".pnt";
@@ -132,9 +161,9 @@ int main(int argc, char** argv) {
         }
         for (const std::string& file : {path, path + ".pnml", path + ".pt.pnml"}) {
             const Result r = ReadNet(file, s.nodes, runs);
-            std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f\n", s.nodes, s.nodes,
+            std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f %10.1f\n", s.nodes, s.nodes,
                         static_cast<unsigned long long>(r.arcs), file.ends_with(".pt.pnml") ? "pt" : file.ends_with(".pnml") ? "pnml" : "pnt",
-                        std::filesystem::file_size(file) / 1e6, r.median, r.best,
+                        std::filesystem::file_size(file) / 1e6, r.median, r.best, r.cpu,
                         r.median * 1e6 / static_cast<double>(r.arcs));
         }
     }

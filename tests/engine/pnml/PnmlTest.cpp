@@ -128,6 +128,16 @@ TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
         {"<?xml version=\"1.0\"?>\n<pnml>\n<net id=\"n\" type=\"ptnet\"><place id=\"p\">\n</net></pnml>\n",
          "malformed XML at line 4, column"},
         {"<pnml><net id=\"a\"/><net id=\"b\"/></pnml>", "more than one net"},
+        // What XML forbids though a parser may pass it: bytes that are no UTF-8, control characters,
+        // an encoding without a reader, a second document element.
+        {Pnml("<place id=\"p\xFF\"/>"), "malformed XML at line 5, column 13: "},
+        {Pnml("<place id=\"p\"><name><text>a\x01</text></name></place>"), "malformed XML at line 5, column 28: "},
+        {Pnml("<place id=\"p\xED\xA0\x80\"/>"), "malformed XML at line 5, column 13: "},
+        {"<?xml version=\"1.0\" encoding=\"EBCDIC\"?><pnml/>", "unknown encoding \"EBCDIC\""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"x?><pnml/>", "XML declaration not well-formed"},
+        {Pnml("<place id=\"p&#0;q\"/>"), "column 13: reference to invalid character number"},
+        {Pnml("<place id=\"p\"><name><text>&e;</text></name></place>"), "column 27: undefined entity"},
+        {Pnml("") + "<pnml/>", "malformed XML at line 7, column 1: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -140,6 +150,31 @@ TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
         EXPECT_NE(term.out.find(c.reason), std::string::npos) << term.out;
         EXPECT_NE(term.out.find("no net loaded"), std::string::npos) << term.out;
     }
+}
+
+TEST_F(PnmlTest, DeclaredEncodingsAndDeepNesting) {
+    // ISO-8859-1: the name "caf\xE9" has two bytes outside "!".."z" once read as UTF-8, and the id
+    // goes into the name map in UTF-8.
+    writeFile("latin.pnml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pnml><net id=\"n\" type=\"ptnet\">"
+                            "<place id=\"p\xE9\"><name><text>caf\xE9</text></name></place></net></pnml>\n");
+    ASSERT_TRUE(AutoREADPNML(e, "latin.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e), "0[n               ]\np1[caf__           ]0/0/0 < > c\n");
+    EXPECT_EQ(readFile("latin.names"), "p1 p\xC3\xA9\r\n");
+
+    // "&" is text in comments, CDATA sections and instructions.
+    writeFile("amp.pnml", Pnml("<!-- a & b &#0; --><?x &y;?><place id=\"p\"><name><text><![CDATA[&e;]]></text></name></place>"));
+    ASSERT_TRUE(AutoREADPNML(e, "amp.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e), "0[n               ]\np1[&e;             ]0/0/0 < > c\n");
+
+    // Pages nested 100000 deep, a place at the bottom and an arc at the top.
+    std::string open, close;
+    for (int i = 0; i < 100000; ++i) {
+        open += "<page id=\"g" + std::to_string(i) + "\">";
+        close += "</page>";
+    }
+    writeFile("deep.pnml", Pnml(open + "<place id=\"p\"/>" + close + "<transition id=\"t\"/><arc id=\"a\" source=\"t\" target=\"p\"/>"));
+    ASSERT_TRUE(AutoREADPNML(e, "deep.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e), "0[n               ]\np1[p               ]0/0/0 < 1:1 > c\nt1[t               ]0/0/0 < > 1:1 c\n");
 }
 
 TEST_F(PnmlTest, OnlyPnmlContentIsTakenForPnml) {
