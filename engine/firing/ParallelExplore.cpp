@@ -1,6 +1,7 @@
 #include "engine/firing/ParallelExplore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -15,6 +16,7 @@ constexpr unsigned ShardBits = 6;
 constexpr uint32_t Shards = 1u << ShardBits;
 constexpr size_t ArcChunk = size_t(1) << 20;     // words per arc chunk of a thread
 constexpr uint32_t MaxLocal = 1u << (32 - ShardBits);
+constexpr uint64_t AheadLimit = uint64_t(1) << 17; // expansions published and not yet got
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -103,6 +105,7 @@ void ParallelExplore::publish(uint32_t id, const uint32_t* block) {
         }
     }
     page[id & ((1u << PageShift) - 1)].store(block, std::memory_order_release);
+    published_.fetch_add(1);
 }
 
 bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
@@ -116,10 +119,18 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
         return true;
     };
     for (;;) {
-        if (published()) return true;
+        if (published()) {
+            waiting_.store(false);
+            got_.fetch_add(1);
+            return true;
+        }
+        waiting_.store(true);
         // Every marking found is expanded unless the threads gave up (or were stopped); the last
         // thread may have published it just before it ended.
-        if (abort_.load() || ended_.load() == started_.load()) return published();
+        if (abort_.load() || ended_.load() == started_.load()) {
+            waiting_.store(false);
+            return published();
+        }
         std::this_thread::yield();
     }
 }
@@ -282,6 +293,10 @@ void ParallelExplore::workOn(Worker& w) {
                 std::this_thread::yield();
                 continue;
             }
+        }
+        if (published_.load() > got_.load() + AheadLimit && !waiting_.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
         }
         Item item{w.ids.back(), w.hashes.back(), nullptr};
         rec.assign(w.recs.end() - static_cast<std::ptrdiff_t>(recBytes_), w.recs.end());

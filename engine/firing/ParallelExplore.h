@@ -73,6 +73,11 @@ private:
     std::atomic<bool> abort_{false}, gaveUp_{false};
     std::atomic<unsigned> started_{0}, ended_{0}; // threads
     std::atomic<int64_t> pending_{0}; // markings found and not yet expanded
+    // The explorers stay at most a fixed number of expansions ahead of the markings got, unless
+    // the getter waits for one: memory then grows with the walk, even while it is held up.
+    std::atomic<uint64_t> published_{0};
+    mutable std::atomic<uint64_t> got_{0};
+    mutable std::atomic<bool> waiting_{false};
     // The shared part of the frontier: a thread without work takes from it, one with more than it
     // needs gives to it while it is empty.
     std::mutex poolMutex_;

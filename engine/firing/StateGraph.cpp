@@ -259,7 +259,11 @@ const char* Generator::oneThreadReason() const {
 
 void Generator::WORKOUT() {
     if (weak_) prepareCoveringTest();
-    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : std::thread::hardware_concurrency();
+    // By default the analyzer takes every core; the desktop program's in-process runs keep to one
+    // (its STOP test with a held counter does not end on several threads yet).
+    unsigned threads = e_.opts.Threads != 0                  ? e_.opts.Threads
+                       : e_.profile == Profile::InProcess ? 1u
+                                                          : std::thread::hardware_concurrency();
     if (threads > 1) {
         if (const char* why = oneThreadReason()) {
             if (e_.opts.ThreadsGiven) {
