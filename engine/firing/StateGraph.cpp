@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
@@ -259,11 +258,9 @@ const char* Generator::oneThreadReason() const {
 
 void Generator::WORKOUT() {
     if (weak_) prepareCoveringTest();
-    // By default the analyzer takes every core; the desktop program's in-process runs keep to one
-    // (its STOP test with a held counter does not end on several threads yet).
-    unsigned threads = e_.opts.Threads != 0                  ? e_.opts.Threads
-                       : e_.profile == Profile::InProcess ? 1u
-                                                          : std::thread::hardware_concurrency();
+    // One thread unless the user asks for more: STOP from the status window and in the desktop
+    // program's in-process runs is not yet reliable while explorer threads run.
+    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : 1u;
     if (threads > 1) {
         if (const char* why = oneThreadReason()) {
             if (e_.opts.ThreadsGiven) {
