@@ -126,10 +126,11 @@ TEST_F(WindowTest, GenerateGraphAndReadItFillsTheActiveStore) {
   EXPECT_EQ(face->labNumStates2->text(), "empty");
   // The engine's property lines, worked out for the chain: no two transitions share an input place
   // (conflict-free), one token (bounded), the dead state 3 (dead states, so neither live nor
-  // reversible), and both transitions fire (no dead transition). Their order is the engine's.
+  // reversible), and both transitions fire (no dead transition). Their order is the engine's. The
+  // generation's count line says the three states.
   std::vector<std::string> props = TerminalLines(*face, "");
   std::sort(props.begin(), props.end());
-  EXPECT_EQ(props, (std::vector<std::string>{"bound=true", "conflicts=true", "dead_states=true", "dead_trans=false",
+  EXPECT_EQ(props, (std::vector<std::string>{"Generated RG of 3 states", "bound=true", "conflicts=true", "dead_states=true", "dead_trans=false",
                                              "live=false", "revers=false"}));
   // The post-check lists the deadlock.
   EXPECT_EQ(face->StateList->currentText(), "Deadlocks");
