@@ -20,15 +20,6 @@
 namespace quvo::ui::test {
 namespace {
 
-using explorer::test::Net;
-
-// p1 -> t1 -> p2 -> t2 -> p3, one token: states 1 {p1}, 2 {p2}, 3 {p3}, arcs 1->2 by t1 and 2->3 by
-// t2; state 3 is the only deadlock.
-std::string Chain() {
-  return Net().P("p1", 1).P("p2").P("p3").T("t1").T("t2")
-      .Arc("p1", "t1").Arc("t1", "p2").Arc("p2", "t2").Arc("t2", "p3").Xml("chain");
-}
-
 std::vector<std::string> TerminalLines(const TTavrixFace& face, const char* prefix) {
   std::vector<std::string> out;
   for (int i = 0; i < face.CheckPage->Terminal->count(); ++i) {
@@ -37,25 +28,6 @@ std::vector<std::string> TerminalLines(const TTavrixFace& face, const char* pref
   }
   return out;
 }
-
-// The pick-and-place example in the start folder before the window is made (the module search path is
-// composed from the folders under src/ at the program's start).
-class PickPlaceWindow : public WindowTest {
- protected:
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WindowTest::SetUp();
-  }
-  void OpenAndBuildPickPlace() {
-    answer = QString::fromStdString(dir.path() + "/pickplace.xml");
-    Click("btModel");
-    answer.clear();
-    Click("btBuild");
-    ASSERT_TRUE(face->Project().IsBuilt()) << face->StatusText->text().toStdString();
-  }
-};
 
 TEST_F(PickPlaceWindow, CheckAllGivesOneVerdictPerFormulaOfTheList) {
   OpenAndBuildPickPlace();

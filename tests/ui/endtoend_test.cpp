@@ -22,16 +22,8 @@
 namespace quvo::ui::test {
 namespace {
 
-class EndToEnd : public WindowTest {
+class EndToEnd : public PickPlaceWindow {
  protected:
-  // The example goes into the start folder before the window is made: the module search path is
-  // composed from the folders under src/ at the program's start.
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WindowTest::SetUp();
-  }
   void Shot(const char* name) {
     const char* folder = std::getenv("QUVO_SCREENSHOTS");
     if (!folder || !*folder) return;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,33 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> out;
     for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
     return out;
+  }
+};
+
+// p1 -> t1 -> p2 -> t2 -> p3, one token: states 1 {p1}, 2 {p2}, 3 {p3}, arcs 1->2 by t1 and 2->3 by
+// t2; state 3 is the only deadlock; every state's largest count is 1, first in state 1 at place 1.
+inline std::string Chain() {
+  return explorer::test::Net().P("p1", 1).P("p2").P("p3").T("t1").T("t2")
+      .Arc("p1", "t1").Arc("t1", "p2").Arc("p2", "t2").Arc("t2", "p3").Xml("chain");
+}
+
+// The window on a copy of the pick-and-place example. The example goes into the start folder before
+// the window is made: the module search path is composed from the folders under src/ at the
+// program's start.
+class PickPlaceWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(UI_SOURCE_ROOT) / "examples" / "pickplace", dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WindowTest::SetUp();
+  }
+  void OpenAndBuildPickPlace() {
+    answer = QString::fromStdString(dir.path() + "/pickplace.xml");
+    Click("btModel");
+    answer.clear();
+    Click("btBuild");
+    ASSERT_TRUE(face->Project().IsBuilt()) << face->StatusText->text().toStdString();
   }
 };
 

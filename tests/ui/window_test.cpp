@@ -29,13 +29,6 @@ namespace {
 
 using explorer::test::Net;
 
-// p1 -> t1 -> p2 -> t2 -> p3, one token: states 1 {p1}, 2 {p2}, 3 {p3}, arcs 1->2, 2->3; state 3 is
-// the only deadlock; every state's largest count is 1, first in state 1 at place 1.
-std::string Chain() {
-  return Net().P("p1", 1).P("p2").P("p3").T("t1").T("t2")
-      .Arc("p1", "t1").Arc("t1", "p2").Arc("p2", "t2").Arc("t2", "p3").Xml("chain");
-}
-
 // t1 takes the token of p1 and puts it back with one more in p2: no end to the states.
 std::string Unbounded() {
   return Net().P("p1", 1).P("p2").T("t1").Arc("p1", "t1").Arc("t1", "p1").Arc("t1", "p2").Xml("grow");
