@@ -29,7 +29,7 @@ const char* const HelpDetails[] = {
     "  -prefix dir              folder prefix of every file name",
     "  -reset                   all options at their defaults",
     "  -nowindow                run without the status window (SIGINT acts as Stop)",
-    "  -threads N               threads of the state-graph generation (default: 1)",
+    "  -threads N               threads of the state-graph generation (default: one per core)",
     "  -help                    this text; --version the version",
     "  netfile                  the net; every file of the run is named after it",
     "Commands (one a line on standard input; an argument on the next line):",

@@ -26,7 +26,7 @@ struct Options {
     bool IgnoreOptsFile = false;
     bool IgnoreCmdFile = false;
     bool AutoPntFile = false;
-    // Threads of the state-graph generation: 0 for one (the default); ThreadsGiven when the
+    // Threads of the state-graph generation: 0 for one per processor core; ThreadsGiven when the
     // user named a number (a generation that cannot use them then says so). Kept by SetDefaults.
     uint32_t Threads = 0;
     bool ThreadsGiven = false;

@@ -43,12 +43,6 @@ uint32_t load32(const uint8_t* p) {
 
 } // namespace
 
-struct ParallelExplore::Item {
-    uint32_t id;
-    uint64_t hash;
-    uint8_t* rec;
-};
-
 // One part of the set of markings, chosen by the top bits of the mixed hash: its own lock and an
 // open-addressing table whose entries hold the mixed hash (0: free), the number within the shard and
 // the record itself, so that a probe and the comparison read the same few cache lines.
@@ -63,19 +57,27 @@ struct alignas(64) ParallelExplore::Shard {
 };
 
 struct ParallelExplore::Worker {
-    std::vector<uint32_t> ids;
-    std::vector<uint64_t> hashes;
-    std::vector<uint8_t> recs; // the local frontier, a stack
     std::vector<std::unique_ptr<uint32_t[]>> arcChunks;
     size_t arcUsed = ArcChunk;
     std::vector<uint32_t> mark, trs;
-    std::vector<uint8_t> succ; // the successors of the state being expanded
+    std::vector<uint8_t> rec;  // the marking being expanded
+    std::vector<uint8_t> succ; // its successors
     std::vector<uint64_t> succHash;
-    std::vector<uint32_t> found; // which of them are new
 };
+
+namespace {
 
 constexpr unsigned PageShift = 16;
 constexpr size_t Pages = size_t(1) << (32 - PageShift);
+// A slot's value while a thread expands its marking.
+const uint32_t* const Claimed = reinterpret_cast<const uint32_t*>(uintptr_t(1));
+
+// A published block: k, the k transitions, the k successors, the marking's hash in two words, the
+// marking's record.
+uint64_t BlockHash(const uint32_t* b) { return b[1 + 2 * b[0]] | uint64_t(b[2 + 2 * b[0]]) << 32; }
+const uint8_t* BlockRecord(const uint32_t* b) { return reinterpret_cast<const uint8_t*>(b + 3 + 2 * b[0]); }
+
+} // namespace
 
 ParallelExplore::ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit)
     : fire_(fire), threads_(std::max(1u, threads)), limit_(byteLimit) {}
@@ -92,27 +94,26 @@ void ParallelExplore::Stop() {
     running_.clear();
 }
 
-void ParallelExplore::publish(uint32_t id, const uint32_t* block) {
-    std::atomic<std::atomic<const uint32_t*>*>& slot = dir_[id >> PageShift];
-    std::atomic<const uint32_t*>* page = slot.load(std::memory_order_acquire);
-    if (!page) {
-        auto* made = new std::atomic<const uint32_t*>[size_t(1) << PageShift]();
-        if (slot.compare_exchange_strong(page, made, std::memory_order_acq_rel)) {
-            page = made;
-            charge(sizeof(made[0]) << PageShift);
+std::atomic<const uint32_t*>& ParallelExplore::slot(uint32_t id) {
+    std::atomic<std::atomic<const uint32_t*>*>& page = dir_[id >> PageShift];
+    std::atomic<const uint32_t*>* made = page.load(std::memory_order_acquire);
+    if (!made) {
+        auto* fresh = new std::atomic<const uint32_t*>[size_t(1) << PageShift]();
+        if (page.compare_exchange_strong(made, fresh, std::memory_order_acq_rel)) {
+            made = fresh;
+            charge(sizeof(fresh[0]) << PageShift);
         } else {
-            delete[] made;
+            delete[] fresh;
         }
     }
-    page[id & ((1u << PageShift) - 1)].store(block, std::memory_order_release);
-    published_.fetch_add(1);
+    return made[id & ((1u << PageShift) - 1)];
 }
 
 bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
     auto published = [&] {
         const std::atomic<const uint32_t*>* page = dir_[m >> PageShift].load(std::memory_order_acquire);
         const uint32_t* b = page ? page[m & ((1u << PageShift) - 1)].load(std::memory_order_acquire) : nullptr;
-        if (!b) return false;
+        if (!b || b == Claimed) return false;
         const uint32_t k = b[0];
         x.transitions = {b + 1, k};
         x.successors = {b + 1 + k, k};
@@ -120,19 +121,18 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
     };
     for (;;) {
         if (published()) {
-            waiting_.store(false);
-            got_.fetch_add(1);
+            got_.fetch_add(1, std::memory_order_release);
             return true;
         }
-        waiting_.store(true);
-        // Every marking found is expanded unless the threads gave up (or were stopped); the last
-        // thread may have published it just before it ended.
-        if (abort_.load() || ended_.load() == started_.load()) {
-            waiting_.store(false);
-            return published();
-        }
+        // The leader has reached every marking asked for in the walk's order, or reaches it next;
+        // the last thread may have published it just before it ended.
+        if (abort_.load() || ended_.load() == started_.load()) return published();
         std::this_thread::yield();
     }
+}
+
+bool ParallelExplore::ahead(uint64_t made) const {
+    return made > got_.load(std::memory_order_acquire) + AheadLimit;
 }
 
 bool ParallelExplore::charge(size_t bytes) {
@@ -144,8 +144,7 @@ bool ParallelExplore::charge(size_t bytes) {
     return true;
 }
 
-uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h, bool& added) {
-    added = false;
+uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
     const uint64_t g = Mix(h) | 1; // never 0, which marks a free entry
     const uint32_t s = static_cast<uint32_t>(g >> (64 - ShardBits));
     Shard& sh = shards_[s];
@@ -191,8 +190,6 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h, bool& added)
     std::memcpy(e + 8, &local, sizeof local);
     std::memcpy(e + 16, rec, recBytes_);
     ++sh.count;
-    added = true;
-    pending_.fetch_add(1);
     return local << ShardBits | s;
 }
 
@@ -203,15 +200,26 @@ void ParallelExplore::prefetch(uint64_t h) const {
     if (t) __builtin_prefetch(t + (g & sh.seenMask.load(std::memory_order_relaxed)) * stride_);
 }
 
-void ParallelExplore::expand(Worker& w, Item& item) {
+bool ParallelExplore::step(uint8_t* rec, uint64_t& h, uint32_t t) const {
+    for (const auto& [p, d] : fire_.Effects()[t]) {
+        const size_t i = index_[p];
+        const int64_t v = static_cast<int64_t>(rec[i]) + d;
+        if (v < 0 || v > 255) return false; // beyond the records: the one-thread generation takes it
+        h += PlaceHash(i, static_cast<uint32_t>(v)) - PlaceHash(i, rec[i]);
+        rec[i] = static_cast<uint8_t>(v);
+    }
+    return true;
+}
+
+const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* rec, uint64_t h) {
     const size_t n = places_.size();
-    for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = item.rec[i];
+    for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = rec[i];
     fire_.EnabledSingles(w.mark, w.trs);
     const size_t k = w.trs.size();
-    const size_t need = 1 + 2 * k;
+    const size_t need = 3 + 2 * k + recWords_;
     if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
         const size_t words = std::max(ArcChunk, need);
-        if (!charge(words * sizeof(uint32_t))) return;
+        if (!charge(words * sizeof(uint32_t))) return nullptr;
         w.arcChunks.emplace_back(new uint32_t[words]);
         w.arcUsed = 0;
     }
@@ -222,102 +230,147 @@ void ParallelExplore::expand(Worker& w, Item& item) {
     // reads overlap that way.
     w.succ.resize(k * recBytes_);
     w.succHash.resize(k);
-    const std::vector<Effect>& effects = fire_.Effects();
     for (size_t j = 0; j < k; ++j) {
-        const uint32_t t = w.trs[j];
-        arcs[j] = t;
+        arcs[j] = w.trs[j];
         uint8_t* r = w.succ.data() + j * recBytes_;
-        std::memcpy(r, item.rec, recBytes_);
-        uint64_t h = item.hash;
-        for (const auto& [p, d] : effects[t]) {
-            const size_t i = index_[p];
-            const int64_t v = static_cast<int64_t>(r[i]) + d;
-            if (v < 0 || v > 255) { // beyond the records: the one-thread generation takes it
-                giveUp();
-                return;
-            }
-            h += PlaceHash(i, static_cast<uint32_t>(v)) - PlaceHash(i, r[i]);
-            r[i] = static_cast<uint8_t>(v);
-        }
+        std::memcpy(r, rec, recBytes_);
         w.succHash[j] = h;
-        prefetch(h);
+        if (!step(r, w.succHash[j], w.trs[j])) {
+            giveUp();
+            return nullptr;
+        }
+        prefetch(w.succHash[j]);
     }
     for (size_t j = 0; j < k; ++j) {
-        const uint8_t* r = w.succ.data() + j * recBytes_;
-        bool added = false;
-        const uint32_t id = findOrAdd(r, w.succHash[j], added);
-        if (abort_.load(std::memory_order_relaxed)) return;
-        arcs[k + j] = id;
-        if (added) w.found.push_back(static_cast<uint32_t>(j));
+        arcs[k + j] = findOrAdd(w.succ.data() + j * recBytes_, w.succHash[j]);
+        if (abort_.load(std::memory_order_relaxed)) return nullptr;
     }
-    // The first successor on top: the walk that numbers the states goes there first.
-    for (auto it = w.found.rbegin(); it != w.found.rend(); ++it) {
-        const uint8_t* r = w.succ.data() + *it * recBytes_;
-        w.ids.push_back(arcs[k + *it]);
-        w.hashes.push_back(w.succHash[*it]);
-        w.recs.insert(w.recs.end(), r, r + recBytes_);
-    }
-    w.found.clear();
+    block[1 + 2 * k] = static_cast<uint32_t>(h);
+    block[2 + 2 * k] = static_cast<uint32_t>(h >> 32);
+    block[2 + 2 * k + recWords_] = 0; // the record's last word may be partly unused
+    std::memcpy(block + 3 + 2 * k, rec, recBytes_);
     w.arcUsed += need;
-    publish(item.id, block);
+    slot(id).store(block, std::memory_order_release);
+    published_.fetch_add(1, std::memory_order_release);
+    return block;
 }
 
-void ParallelExplore::work(Worker& w) {
+const uint32_t* ParallelExplore::expandSuccessor(Worker& w, uint32_t id, const uint32_t* parent, uint32_t j) {
+    const uint8_t* from = BlockRecord(parent);
+    w.rec.assign(from, from + recBytes_);
+    uint64_t h = BlockHash(parent);
+    if (!step(w.rec.data(), h, parent[1 + j])) {
+        giveUp();
+        return nullptr;
+    }
+    return expand(w, id, w.rec.data(), h);
+}
+
+void ParallelExplore::work(unsigned t) {
     // Exhausted memory anywhere ends the exploration; the one-thread generation then runs.
     try {
-        workOn(w);
+        if (t == 0) lead(*workers_[t]);
+        else help(*workers_[t]);
     } catch (const std::bad_alloc&) {
         giveUp();
     }
     ended_.fetch_add(1);
 }
 
-void ParallelExplore::workOn(Worker& w) {
-    std::vector<uint8_t> rec;
-    while (!abort_.load(std::memory_order_relaxed)) {
-        if (w.ids.empty()) {
+void ParallelExplore::lead(Worker& w) {
+    // By marking number: reached by this walk.
+    std::vector<uint64_t> seen;
+    auto reach = [&](uint32_t m) {
+        const size_t word = m >> 6;
+        if (word >= seen.size()) seen.resize(std::max(word + 1, seen.size() + seen.size() / 2), 0);
+        const uint64_t bit = uint64_t(1) << (m & 63);
+        if (seen[word] & bit) return false;
+        seen[word] |= bit;
+        return true;
+    };
+    reach(initial_);
+    const uint32_t* first = expand(w, initial_, initialRec_.data(), initialHash_);
+    if (!first) return;
+    reached_.fetch_add(1);
+    std::vector<Frame> path{{initial_, 0, first}};
+    size_t given = 0; // frames of path offered to the helpers
+    while (!path.empty()) {
+        if (abort_.load(std::memory_order_relaxed)) return;
+        if (ahead(reached_.load(std::memory_order_relaxed))) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        Frame& f = path.back();
+        const uint32_t k = f.block[0];
+        if (f.next == k) {
+            path.pop_back();
+            given = std::min(given, path.size());
+            continue;
+        }
+        const uint32_t j = f.next++;
+        const uint32_t m = f.block[1 + k + j];
+        if (!reach(m)) continue;
+        const uint32_t* parent = f.block;
+        std::atomic<const uint32_t*>& s = slot(m);
+        const uint32_t* b = s.load(std::memory_order_acquire);
+        if (!b && s.compare_exchange_strong(b, Claimed, std::memory_order_acq_rel)) {
+            b = expandSuccessor(w, m, parent, j);
+            if (!b) return;
+        }
+        while (b == Claimed) { // a helper is expanding it
+            if (abort_.load(std::memory_order_relaxed)) return;
+            std::this_thread::yield();
+            b = s.load(std::memory_order_acquire);
+        }
+        path.push_back({m, 0, b});
+        reached_.fetch_add(1, std::memory_order_release);
+        // The oldest frame not yet offered: what remains below it is reached last.
+        if (threads_ > 1 && given + 1 < path.size() && poolSize_.load(std::memory_order_relaxed) == 0) {
+            std::lock_guard<std::mutex> lock(poolMutex_);
+            pool_.push_back(path[given++]);
+            poolSize_.store(pool_.size());
+        }
+    }
+    led_.store(true);
+}
+
+void ParallelExplore::help(Worker& w) {
+    std::vector<Frame> path;
+    while (!abort_.load(std::memory_order_relaxed) && !led_.load(std::memory_order_relaxed)) {
+        if (path.empty()) {
             if (poolSize_.load(std::memory_order_relaxed) != 0) {
                 std::lock_guard<std::mutex> lock(poolMutex_);
-                const size_t take = std::min<size_t>(poolIds_.size(), 64);
-                const size_t from = poolIds_.size() - take;
-                w.ids.assign(poolIds_.begin() + from, poolIds_.end());
-                w.hashes.assign(poolHashes_.begin() + from, poolHashes_.end());
-                w.recs.assign(poolRecs_.begin() + from * recBytes_, poolRecs_.end());
-                poolIds_.resize(from);
-                poolHashes_.resize(from);
-                poolRecs_.resize(from * recBytes_);
-                poolSize_.store(from);
+                if (!pool_.empty()) {
+                    path.push_back(pool_.back());
+                    pool_.pop_back();
+                    poolSize_.store(pool_.size());
+                }
             }
-            if (w.ids.empty()) {
-                if (pending_.load() == 0) break;
+            if (path.empty()) {
                 std::this_thread::yield();
                 continue;
             }
         }
-        if (published_.load() > got_.load() + AheadLimit && !waiting_.load()) {
+        if (ahead(published_.load(std::memory_order_relaxed))) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        Item item{w.ids.back(), w.hashes.back(), nullptr};
-        rec.assign(w.recs.end() - static_cast<std::ptrdiff_t>(recBytes_), w.recs.end());
-        item.rec = rec.data();
-        w.ids.pop_back();
-        w.hashes.pop_back();
-        w.recs.resize(w.recs.size() - recBytes_);
-        expand(w, item);
-        pending_.fetch_sub(1);
-        // Give the older half of the local frontier away when the shared part ran dry.
-        if (threads_ > 1 && w.ids.size() >= 2 && poolSize_.load(std::memory_order_relaxed) == 0) {
-            std::lock_guard<std::mutex> lock(poolMutex_);
-            const size_t give = w.ids.size() / 2;
-            poolIds_.insert(poolIds_.end(), w.ids.begin(), w.ids.begin() + give);
-            poolHashes_.insert(poolHashes_.end(), w.hashes.begin(), w.hashes.begin() + give);
-            poolRecs_.insert(poolRecs_.end(), w.recs.begin(), w.recs.begin() + give * recBytes_);
-            w.ids.erase(w.ids.begin(), w.ids.begin() + give);
-            w.hashes.erase(w.hashes.begin(), w.hashes.begin() + give);
-            w.recs.erase(w.recs.begin(), w.recs.begin() + give * recBytes_);
-            poolSize_.store(poolIds_.size());
+        Frame& f = path.back();
+        const uint32_t k = f.block[0];
+        if (f.next == k) {
+            path.pop_back();
+            continue;
         }
+        const uint32_t j = f.next++;
+        const uint32_t m = f.block[1 + k + j];
+        const uint32_t* parent = f.block;
+        // Only what nobody has claimed: the leader or another helper has the rest in hand.
+        std::atomic<const uint32_t*>& s = slot(m);
+        const uint32_t* b = s.load(std::memory_order_acquire);
+        if (b || !s.compare_exchange_strong(b, Claimed, std::memory_order_acq_rel)) continue;
+        b = expandSuccessor(w, m, parent, j);
+        if (!b) return;
+        path.push_back({m, 0, b});
     }
 }
 
@@ -325,15 +378,16 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial) {
     places_ = fire_.Places();
     const size_t n = places_.size();
     recBytes_ = std::max<size_t>(1, n);
+    recWords_ = (recBytes_ + 3) / 4;
     stride_ = (16 + recBytes_ + 7) / 8 * 8;
     index_.assign(initial.size(), 0);
     for (size_t i = 0; i < n; ++i) index_[places_[i]] = static_cast<uint32_t>(i);
-    std::vector<uint8_t> rec(recBytes_, 0);
-    uint64_t h = 0;
+    initialRec_.assign(recBytes_, 0);
+    initialHash_ = 0;
     for (size_t i = 0; i < n; ++i) {
         if (initial[places_[i]] > 255) return false;
-        rec[i] = static_cast<uint8_t>(initial[places_[i]]);
-        h += PlaceHash(i, rec[i]);
+        initialRec_[i] = static_cast<uint8_t>(initial[places_[i]]);
+        initialHash_ += PlaceHash(i, initialRec_[i]);
     }
     shards_ = std::make_unique<Shard[]>(Shards);
     dir_ = std::make_unique<std::atomic<std::atomic<const uint32_t*>*>[]>(Pages);
@@ -344,19 +398,16 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial) {
         w->mark.assign(initial.size(), 0);
         workers_.push_back(std::move(w));
     }
-    bool added = false;
-    initial_ = findOrAdd(rec.data(), h, added);
-    if (!added) return false;
-    workers_[0]->ids.push_back(initial_);
-    workers_[0]->hashes.push_back(h);
-    workers_[0]->recs = rec;
+    initial_ = findOrAdd(initialRec_.data(), initialHash_);
+    if (abort_.load()) return false;
+    slot(initial_).store(Claimed);
     try {
         for (unsigned t = 0; t < threads_; ++t) {
-            running_.emplace_back([this, t] { work(*workers_[t]); });
+            running_.emplace_back([this, t] { work(t); });
             started_.fetch_add(1);
         }
     } catch (const std::system_error&) {
-        // Fewer threads than asked: the ones running share the work all the same.
+        // Fewer threads than asked: the ones running share the work all the same (the first leads).
     }
     return !running_.empty();
 }

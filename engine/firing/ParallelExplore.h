@@ -1,10 +1,15 @@
 #pragma once
 // Exploration of the reachable markings on threads of its own, for the state graph of single steps
-// without clocks (TorvFire::PlainSingleSteps). The threads share a frontier and a sharded set of
-// markings; each expanded marking is published with its enabled transitions and the successor each
-// one leads to. Numbers here are the order in which threads happened to find
-// markings: the state graph reads the expansions in its own order while they are being made and
-// numbers its states itself, so nothing it stores depends on timing.
+// without clocks (TorvFire::PlainSingleSteps). Each expanded marking is published with its enabled
+// transitions and the successor each one leads to; numbers here are the order in which threads
+// happened to find markings. The state graph reads the expansions in its own order while they are
+// being made and numbers its states itself, so nothing it stores depends on timing.
+//
+// The leading thread makes the same depth-first walk as the state graph (successors in step-list
+// order, a marking entered when first reached), only ahead of it: the marking the walk asks for next
+// is always one the leader has already reached, so the walk waits at most for one expansion. Further
+// threads help: they take markings the leader has left behind on its path and expand the part below
+// them that nobody has claimed, so that the leader finds them done when it gets there.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,8 +41,10 @@ public:
         std::span<const uint32_t> transitions; // enabled, in step-list order
         std::span<const uint32_t> successors;  // the marking each of them leads to
     };
-    // The expansion of a marking found by the exploration, waiting for it when needed; false when
-    // the exploration gave up (a count beyond 255, or beyond the memory allowed) before it.
+    // The expansion of a marking reached by the walk, waiting for it when needed; false when the
+    // exploration gave up (a count beyond 255, or beyond the memory allowed) or was stopped before
+    // it. The markings must be asked for in the walk's order: the leader stays a bounded number of
+    // markings ahead of the ones asked for.
     bool Get(uint32_t m, Expansion& x) const;
     // Ends the threads; expansions already got stay readable.
     void Stop();
@@ -47,14 +54,22 @@ public:
 private:
     struct Shard;
     struct Worker;
-    struct Item;
-    void work(Worker& w);
-    void workOn(Worker& w);
-    void expand(Worker& w, Item& item);
-    uint32_t findOrAdd(const uint8_t* rec, uint64_t h, bool& added);
+    struct Frame {
+        uint32_t id, next;
+        const uint32_t* block;
+    };
+    void work(unsigned t);
+    void lead(Worker& w);
+    void help(Worker& w);
+    const uint32_t* expand(Worker& w, uint32_t id, const uint8_t* rec, uint64_t h);
+    const uint32_t* expandSuccessor(Worker& w, uint32_t id, const uint32_t* parent, uint32_t j);
+    std::atomic<const uint32_t*>& slot(uint32_t id);
+    uint32_t findOrAdd(const uint8_t* rec, uint64_t h);
     void prefetch(uint64_t h) const;
-    void publish(uint32_t id, const uint32_t* block);
+    // A successor's record and hash from its parent's: false when a count leaves 0..255.
+    bool step(uint8_t* rec, uint64_t& h, uint32_t t) const;
     bool charge(size_t bytes);
+    bool ahead(uint64_t made) const;
     void giveUp() { abort_.store(true), gaveUp_.store(true); }
 
     const TorvFire& fire_;
@@ -62,29 +77,26 @@ private:
     size_t limit_;
     std::vector<uint32_t> places_;
     std::vector<uint32_t> index_; // by place number: position in places_
-    size_t recBytes_ = 1, stride_ = 16;
+    size_t recBytes_ = 1, recWords_ = 1, stride_ = 16;
     std::unique_ptr<Shard[]> shards_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::thread> running_;
-    // By marking number: its published block (count, transitions, successors, marking), in pages
-    // of 2^16 made on first use.
+    // By marking number: its published block (count, transitions, successors, hash, marking), or
+    // Claimed while a thread expands it; in pages of 2^16 made on first use.
     std::unique_ptr<std::atomic<std::atomic<const uint32_t*>*>[]> dir_;
     std::atomic<size_t> bytes_{0};
-    std::atomic<bool> abort_{false}, gaveUp_{false};
+    std::atomic<bool> abort_{false}, gaveUp_{false}, led_{false};
     std::atomic<unsigned> started_{0}, ended_{0}; // threads
-    std::atomic<int64_t> pending_{0}; // markings found and not yet expanded
-    // The explorers stay at most a fixed number of expansions ahead of the markings got, unless
-    // the getter waits for one: memory then grows with the walk, even while it is held up.
-    std::atomic<uint64_t> published_{0};
+    // Markings the leader has reached, expansions all threads have published, markings got: the
+    // threads stay a bounded number of them ahead of the walk.
+    std::atomic<uint64_t> reached_{0}, published_{0};
     mutable std::atomic<uint64_t> got_{0};
-    mutable std::atomic<bool> waiting_{false};
-    // The shared part of the frontier: a thread without work takes from it, one with more than it
-    // needs gives to it while it is empty.
+    // Markings on the leader's path with successors still to follow, for the helpers.
     std::mutex poolMutex_;
-    std::vector<uint32_t> poolIds_;
-    std::vector<uint64_t> poolHashes_;
-    std::vector<uint8_t> poolRecs_;
+    std::vector<Frame> pool_;
     std::atomic<size_t> poolSize_{0};
+    std::vector<uint8_t> initialRec_;
+    uint64_t initialHash_ = 0;
     uint32_t initial_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
@@ -258,9 +259,8 @@ const char* Generator::oneThreadReason() const {
 
 void Generator::WORKOUT() {
     if (weak_) prepareCoveringTest();
-    // One thread unless the user asks for more: STOP from the status window and in the desktop
-    // program's in-process runs is not yet reliable while explorer threads run.
-    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : 1u;
+    // By default every core: one thread numbers the states, the others explore ahead of it.
+    unsigned threads = e_.opts.Threads != 0 ? e_.opts.Threads : std::max(1u, std::thread::hardware_concurrency());
     if (threads > 1) {
         if (const char* why = oneThreadReason()) {
             if (e_.opts.ThreadsGiven) {

@@ -154,6 +154,15 @@ TEST_F(Threads, StopAndCountsBeyondAByteGiveTheSameResults) {
     const Outputs stopped = same({});
     EXPECT_NE(stopped.lines.find("info: Stop"), std::string::npos) << stopped.lines;
     EXPECT_EQ(parallel, 1);
+    // Stopped early in a graph of about 3^20 states: the walk soon reaches markings that an
+    // exploration in an order of its own would leave for last; the explorers must keep to the walk's
+    // order, or the walk waits for them to finish the whole graph before it sees Stop.
+    stopAfter = 2000;
+    writeNet([](Engine& x) { bench::DiningPhilosophers(x, 20); });
+    const Outputs early = same({});
+    EXPECT_NE(early.lines.find("info: Stop"), std::string::npos) << early.lines;
+    EXPECT_NE(early.report.find("The computed graph is not complete."), std::string::npos) << early.report;
+    EXPECT_EQ(parallel, 2);
     // 250 tokens that a transition moves on one at a time from a place of 10: counts above 255 are
     // met only after a part of the graph is numbered; the generation starts again on one thread.
     stopAfter = 200000;

@@ -7,7 +7,7 @@
 //     size: N (pipeline/timed: stages of 4 places)
 //     mode: S, N or D (default S)                         folder: where the files go (default .)
 //     --no-cover-test: generate without the weak unboundedness test (as "StateGraph" never does)
-//     --threads N: threads of the generation (default: 1, as "StateGraph")
+//     --threads N: threads of the generation (default: one per core, as "StateGraph")
 #include <sys/resource.h>
 
 #include <chrono>
