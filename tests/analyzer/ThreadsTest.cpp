@@ -16,6 +16,7 @@
 #include "analyzer/Interpreter.h"
 #include "engine/Engine.h"
 #include "engine/firing/StateGraph.h"
+#include "engine/firing/StateSpace.h"
 #include "tests/engine/support/RandomNets.h"
 #include "tests/engine/support/TempDir.h"
 
@@ -85,6 +86,7 @@ protected:
         };
         execute("ReadNet", "net.pnt");
         execute("PreAnalyse");
+        if (memory != 0) Space(e).budget.setLimit(Space(e).budget.used() + memory);
         execute("StateGraph");
         execute("ComputeSCCs");
         execute("Liveness");
@@ -103,6 +105,7 @@ protected:
     }
 
     uint32_t stopAfter = 3000;
+    size_t memory = 0; // bytes the generation may take beyond what is in use (0: no limit)
 
     // The same outputs for 1, 2 and 3 threads; returns the one-thread outputs. Counts the nets
     // generated on several threads.
@@ -193,6 +196,20 @@ TEST_F(Threads, RandomNetsGiveTheSameResults) {
     EXPECT_GT(complete, 50);
     EXPECT_GT(covered, 0);
     EXPECT_GT(parallel, 50);
+}
+
+TEST_F(Threads, ExplorationBeyondItsMemoryStartsAgainOnOneThread) {
+    // 8 MB for the generation: the explorers may take half of it, less than their first pages and
+    // arc chunk, and give up; the graph is then generated on one thread within the same limit, as if
+    // it had started that way. Philosophers 0 and 2 share no fork and may eat at once.
+    memory = size_t(8) << 20;
+    stopAfter = 200000;
+    writeNet([](Engine& x) { bench::DiningPhilosophers(x, 7); });
+    const Outputs o = same({"EF (m(p3) = 1 AND m(p15) = 1)"});
+    EXPECT_EQ(o.report.find("The computed graph is not complete."), std::string::npos) << o.report;
+    EXPECT_NE(o.lines.find("result: formula EF (m(p3) = 1 A... =true"), std::string::npos) << o.lines;
+    EXPECT_NE(run(2, {}).terminal.find("Generation on one thread: the markings do not fit the parallel exploration.\n"),
+              std::string::npos);
 }
 
 TEST_F(Threads, OneThreadModesSaySoWhenThreadsWereAsked) {
