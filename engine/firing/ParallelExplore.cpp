@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "engine/firing/BlockVec.h"
 #include "engine/firing/Firing.h"
 
 namespace torv {
@@ -41,6 +42,20 @@ uint32_t load32(const uint8_t* p) {
     return x;
 }
 
+// Memory of the exploration's large parts in whole pages, huge where the system has them: fresh
+// memory comes zeroed from the system, with far fewer page faults than from the heap.
+struct FreeWithSize {
+    size_t bytes = 0;
+    void operator()(void* p) const { FreePages(p, bytes); }
+};
+template <class T>
+using PagesOf = std::unique_ptr<T[], FreeWithSize>;
+
+template <class T>
+PagesOf<T> NewPages(size_t n) {
+    return PagesOf<T>(static_cast<T*>(AllocatePages(n * sizeof(T))), FreeWithSize{n * sizeof(T)});
+}
+
 } // namespace
 
 // One part of the set of markings, chosen by the top bits of the mixed hash: its own lock and an
@@ -48,7 +63,7 @@ uint32_t load32(const uint8_t* p) {
 // the record itself, so that a probe and the comparison read the same few cache lines.
 struct alignas(64) ParallelExplore::Shard {
     std::mutex m;
-    std::unique_ptr<uint8_t[]> table;
+    PagesOf<uint8_t> table;
     size_t cap = 0;
     uint32_t count = 0;
     // For prefetching without the lock: a stale value only makes a prefetch useless.
@@ -57,7 +72,7 @@ struct alignas(64) ParallelExplore::Shard {
 };
 
 struct ParallelExplore::Worker {
-    std::vector<std::unique_ptr<uint32_t[]>> arcChunks;
+    std::vector<PagesOf<uint32_t>> arcChunks;
     size_t arcUsed = ArcChunk;
     std::vector<uint32_t> mark, trs;
     std::vector<uint8_t> rec;  // the marking being expanded
@@ -152,11 +167,7 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
     if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.cap * 7) {
         const size_t cap = std::max<size_t>(256, sh.cap * 2);
         if (!charge(cap * stride_)) return 0;
-        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[cap * stride_]());
-        if (!grown) {
-            giveUp();
-            return 0;
-        }
+        PagesOf<uint8_t> grown = NewPages<uint8_t>(cap * stride_); // zeroed: every entry free
         for (size_t j = 0; j < sh.cap; ++j) {
             const uint8_t* from = sh.table.get() + j * stride_;
             uint64_t x;
@@ -220,7 +231,7 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
     if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
         const size_t words = std::max(ArcChunk, need);
         if (!charge(words * sizeof(uint32_t))) return nullptr;
-        w.arcChunks.emplace_back(new uint32_t[words]);
+        w.arcChunks.push_back(NewPages<uint32_t>(words));
         w.arcUsed = 0;
     }
     uint32_t* block = w.arcChunks.back().get() + w.arcUsed;
