@@ -25,6 +25,7 @@
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
 #include "engine/pnml/Pnml.h"
+#include "engine/pnml/PnmlPieces.h"
 #include "engine/pnml/PnmlTool.h"
 
 namespace torv {
@@ -34,6 +35,11 @@ namespace {
 // Files beyond this size are refused rather than read into memory.
 constexpr std::uintmax_t MaxPnmlBytes = 1u << 30;
 
+// A document larger than this is parsed in pieces of about this size: the tree of one piece fits in
+// the memory that the previous piece's tree gave back, where the tree of a whole document of many
+// megabytes costs a page fault every 4 KB.
+constexpr size_t PieceBytes = 64 << 10;
+
 struct BadPnml {
     std::string reason;
 };
@@ -42,7 +48,12 @@ struct BadPnml {
 // <node> child, and the condition, signal and interval elements beside that child.
 struct ToolData {
     bool node = false;  // the element has a <node> child
-    std::string_view number, name, clock, priority, mode;
+    // Its attributes, numbers read while the text is at hand: a number that is none reads as nothing
+    // (the node number) or 0 (clock, priority).
+    std::optional<uint32_t> number;
+    std::string_view name;
+    uint32_t clock = 0, priority = 0;
+    bool greedy = false, conjunction = false;  // the mode
     std::vector<std::pair<std::string_view, std::string_view>> conditions;  // place, tokens
     std::vector<std::string_view> signals;                                  // from
     struct Interval {
@@ -84,6 +95,7 @@ struct Node {
     std::string_view name;  // the text of <name><text>
     bool marked = false;
     std::string_view marking;  // the text of <initialMarking><text>
+    std::optional<uint32_t> tokens;  // the marking as a number
     const ToolData* tool = nullptr;  // when the node has this program's tool-specific element
     uint32_t number = 0;
 
@@ -93,40 +105,42 @@ struct Node {
     }
 };
 
-struct Arc {
-    std::string_view id, source, target;
-    uint32_t weight = 1;
-};
-
 // Ids of places, transitions and reference nodes, looked up for every arc end: an open-addressing
-// table of entry numbers, flat and sized once, since a net of a million nodes makes two lookups per arc.
+// table of entry numbers with a part of each id's hash, 8 bytes a slot, the ids beside it by entry; it
+// doubles when half full.
 class IdIndex {
 public:
     static constexpr uint32_t None = 0xFFFFFFFFu;
 
+    // Room for n ids without growing.
     void reserve(size_t n) {
         size_t cap = 16;
         while (cap < 2 * n) cap *= 2;
-        slots_.assign(cap, Slot{});
-        keys_.assign(n, std::string_view{});
+        if (cap > slots_.size()) rehash(cap);
     }
     // The entry of id, or None.
     uint32_t find(std::string_view id) const {
-        const size_t h = std::hash<std::string_view>{}(id);
-        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& s = slots_[i];
+        if (slots_.empty()) return None;
+        const uint32_t h = Hash(id);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot s = slots_[i];
             if (s.entry == None) return None;
             if (s.hash == h && keys_[s.entry] == id) return s.entry;
         }
     }
-    // Adds id as entry (below the reserved count); FALSE when the id is there already.
+    // Adds id (whose text must outlive the index) as entry; FALSE when the id is there already.
     bool insert(std::string_view id, uint32_t entry) {
-        const size_t h = std::hash<std::string_view>{}(id);
-        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (2 * (count_ + 1) > slots_.size()) rehash(std::max<size_t>(16, 2 * slots_.size()));
+        const uint32_t h = Hash(id);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (s.entry == None) {
+                if (keys_.size() <= entry) keys_.resize(static_cast<size_t>(entry) + 1);
                 keys_[entry] = id;
                 s = Slot{h, entry};
+                ++count_;
                 return true;
             }
             if (s.hash == h && keys_[s.entry] == id) return false;
@@ -135,11 +149,46 @@ public:
 
 private:
     struct Slot {
-        size_t hash = 0;
+        uint32_t hash = 0;
         uint32_t entry = None;
     };
+    // Eight bytes at a time, multiplied and folded: ids are short.
+    static uint32_t Hash(std::string_view id) {
+        constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+        uint64_t h = id.size() * K;
+        size_t i = 0;
+        for (; i + 8 <= id.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, id.data() + i, 8);
+            h = (h ^ w) * K;
+            h ^= h >> 29;
+        }
+        uint64_t w = 0;
+        std::memcpy(&w, id.data() + i, id.size() - i);
+        h = (h ^ w) * K;
+        return static_cast<uint32_t>(h >> 32);
+    }
+    void rehash(size_t cap) {
+        std::vector<Slot> old(cap);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.entry == None) continue;
+            size_t i = s.hash & (cap - 1);
+            while (slots_[i].entry != None) i = (i + 1) & (cap - 1);
+            slots_[i] = s;
+        }
+    }
     std::vector<Slot> slots_;
     std::vector<std::string_view> keys_;  // by entry
+    size_t count_ = 0;
+};
+
+struct Arc {
+    std::string_view id, source, target;
+    uint32_t weight = 1;
+    // The nodes at its ends when they came before it in the document (a reference node or a later
+    // node is looked up once all are known).
+    uint32_t from = IdIndex::None, to = IdIndex::None;
 };
 
 // Names for nodes from foreign texts, unique among the nodes of a kind. A text (the id when there is
@@ -473,8 +522,12 @@ class PnmlReader {
 public:
     explicit PnmlReader(std::string file) : file_(std::move(file)) {}
 
-    // Reads and checks the document; throws BadPnml.
-    void parse();
+    // Reads and checks the document, in pieces of about pieceBytes when it is larger (0: in one);
+    // throws BadPnml. FALSE when the pieces could not be read as parts of one document: the reader
+    // is then spent, and a new one reads the document in one, which finds the fault and its position.
+    bool parse(size_t pieceBytes);
+    // The pieces parsed (0 when the document was parsed in one).
+    size_t pieces() const { return nextPiece_; }
     // Fills the engine's net from the checked document.
     void build(Engine& e);
     const std::vector<Node>& nodes() const { return nodes_; }
@@ -501,7 +554,9 @@ private:
         if (slot.empty()) slot = std::move(what);
     }
     void load();
-    void walk(pugi::xml_node root);
+    bool walk(pugi::xml_node first, bool siblings);
+    bool walkPiece();
+    void finish();
     void enter(pugi::xml_node x);
     void startInContainer(pugi::xml_node x, Frame& f, Frame& parent);
     void endArc();
@@ -514,6 +569,11 @@ private:
     Block text_;  // the file, parsed in place: the views below point into it
     size_t size_ = 0;
     pugi::xml_document doc_;
+    // A large document: the skeleton is parsed into doc_, and each piece in turn into piece_, in place in
+    // the block, when the walk meets its marker.
+    DocumentPieces pieces_;
+    pugi::xml_document piece_;
+    size_t nextPiece_ = 0;
     std::vector<Frame> stack_;
     int nets_ = 0;
     std::string netId_, netType_, netToolNumber_, netToolName_;
@@ -525,6 +585,8 @@ private:
     // entry nodes_.size() + j the reference node refs_[j] (its id and the id it refers to).
     std::vector<std::pair<std::string_view, std::string_view>> refs_;
     IdIndex ids_;
+    TextArena idText_;  // the ids of places and transitions
+    std::string twice_;  // the first id of a place or transition that an earlier one has
     std::vector<Arc> arcs_;
     // The type and inscription of the open arc, checked when it closes.
     std::string_view arcType_, inscription_;
@@ -629,6 +691,7 @@ void PnmlReader::enter(pugi::xml_node x) {
                                        : stack_[stack_.size() - 2].net   ? netTitle_
                                                                          : nodes_.back().name;
             target = FirstText(x);
+            if (parent.role == Role::MarkingOf) nodes_.back().tokens = Natural(target);
         }
         break;
     case Role::Tool: {
@@ -642,19 +705,21 @@ void PnmlReader::enter(pugi::xml_node x) {
                 const char* n = at.name();
                 if (!number && Is(n, "number")) {
                     number = true;
-                    t.number = at.value();
+                    t.number = Natural(at.value());
                 } else if (!named && Is(n, "name")) {
                     named = true;
                     t.name = at.value();
                 } else if (!clock && Is(n, "clock")) {
                     clock = true;
-                    t.clock = at.value();
+                    t.clock = Natural(at.value()).value_or(0);
                 } else if (!priority && Is(n, "priority")) {
                     priority = true;
-                    t.priority = at.value();
+                    t.priority = Natural(at.value()).value_or(0);
                 } else if (!mode && Is(n, "mode")) {
                     mode = true;
-                    t.mode = at.value();
+                    const std::string_view m = at.value();
+                    t.greedy = m == "greedy";
+                    t.conjunction = m == "and";
                 }
             }
         } else if (Is(name, "condition")) {
@@ -704,9 +769,11 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
     if (page) {
         f.role = Role::Container;
     } else if (place || trans) {
+        // Ids are kept apart from the block, close together for the lookups of the arcs.
         Node n;
-        n.id = id;
+        n.id = idText_.keep(id);
         n.place = place;
+        if (!ids_.insert(n.id, static_cast<uint32_t>(nodes_.size())) && twice_.empty()) twice_ = id;
         nodes_.push_back(n);
         f.role = Role::Node;
     } else if (ref) {
@@ -732,6 +799,9 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
                 arcType_ = at.value();
             }
         }
+        // Nodes that came before are known: the lookup is made while the ids are at hand.
+        a.from = ids_.find(a.source);
+        a.to = ids_.find(a.target);
         arcs_.push_back(a);
         inscription_ = {};
         inscribed_ = false;
@@ -740,25 +810,44 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
 }
 
 // The tree in document order, without recursion: pages and other elements may nest as deep as a
-// document of a gigabyte allows.
-void PnmlReader::walk(pugi::xml_node root) {
-    enter(root);
-    pugi::xml_node at = root.first_child();
-    while (!stack_.empty()) {
+// document of a gigabyte allows. Walks first and, when siblings, the elements after it, with the frames
+// on the stack as their ancestors; a marker is walked as the elements of its piece. FALSE when a piece
+// cannot be read in place of its marker.
+bool PnmlReader::walk(pugi::xml_node first, bool siblings) {
+    const size_t base = stack_.size();
+    pugi::xml_node at = first;
+    for (;;) {
         if (at) {
-            if (at.type() == pugi::node_element) {
+            if (at.type() != pugi::node_element) {
+                at = at.next_sibling();
+            } else if (nextPiece_ < pieces_.markers.size() &&
+                       at.name() == pieces_.skeleton.data() + pieces_.markers[nextPiece_]) {
+                if (!walkPiece()) return false;
+                at = at.next_sibling();
+            } else {
                 enter(at);
                 at = at.first_child();
-            } else {
-                at = at.next_sibling();
             }
             continue;
         }
+        if (stack_.size() == base) return true;
         const pugi::xml_node done = stack_.back().element;
         if (stack_.back().role == Role::Arc) endArc();
         stack_.pop_back();
-        if (!stack_.empty()) at = done.next_sibling();
+        if (stack_.size() == base && !siblings) return true;
+        at = done.next_sibling();
     }
+}
+
+// The next piece, parsed where the skeleton has its marker. The tree of the previous piece is gone by
+// then: its elements have all been walked.
+bool PnmlReader::walkPiece() {
+    // The text of a <text> is read from its children, which would be in the piece.
+    if (stack_.empty() || stack_.back().role == Role::Text) return false;
+    const auto [begin, end] = pieces_.ranges[nextPiece_++];
+    constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_fragment;
+    if (!piece_.load_buffer_inplace(text_.data() + begin, end - begin, Flags, pugi::encoding_utf8)) return false;
+    return walk(piece_.first_child(), true);
 }
 
 // An arc is checked once its type and inscription are known.
@@ -800,7 +889,7 @@ void PnmlReader::load() {
     ::close(fd);
 }
 
-void PnmlReader::parse() {
+bool PnmlReader::parse(size_t pieceBytes) {
     load();
     // Characters first: the parser takes any byte for text. UTF-16 (with its byte-order mark) and
     // ISO-8859-1 are converted by the parser; UTF-8 is read as it is.
@@ -822,6 +911,21 @@ void PnmlReader::parse() {
     // comments, instructions or declarations kept; text before an element's first child kept in the
     // element, which saves a node per <text>.
     constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata;
+    if (encoding == pugi::encoding_utf8) pieces_ = CutIntoPieces(text, pieceBytes);
+    if (!pieces_.ranges.empty()) {
+        // The skeleton and every piece parse as they would within the whole document, or the document
+        // is read again in one: any fault, and which fault comes first, is then found as in one.
+        if (!doc_.load_buffer_inplace(pieces_.skeleton.data(), pieces_.skeleton.size(), Flags, encoding)) return false;
+        const pugi::xml_node root = doc_.document_element();
+        for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
+            if (x.type() == pugi::node_element) return false;
+        if (std::string_view(root.name()) != "pnml" || !walk(root, false) || nextPiece_ != pieces_.markers.size())
+            return false;
+        piece_.reset();
+        doc_.reset();
+        finish();
+        return true;
+    }
     const pugi::xml_parse_result r = doc_.load_buffer_inplace(text_.data(), size_, Flags, encoding);
     if (!r) malformed(static_cast<size_t>(r.offset), r.description());
     const pugi::xml_node root = doc_.document_element();
@@ -832,27 +936,33 @@ void PnmlReader::parse() {
             malformed(at, "junk after document element");
         }
     if (std::string_view(root.name()) != "pnml") bad("the document element is not <pnml>");
-    walk(root);
+    walk(root, false);
+    // The values live in the block (or, when the parser converted the encoding, in its copy).
+    if (encoding == pugi::encoding_utf8) doc_.reset();
+    finish();
+    return true;
+}
+
+// What the walk found, checked in the same order however the document was parsed.
+void PnmlReader::finish() {
     if (nets_ > 1) bad("more than one net in the document; only files with one net are read");
     if (nets_ == 0) bad("no <net> element");
     if (!netType_.empty() && !EndsWith(netType_, "ptnet") && !EndsWith(netType_, "pnmlcoremodel"))
         bad("net type \"" + netType_ + "\" is not a place/transition net (coloured and symmetric nets are not read)");
     if (!highLevelFault_.empty()) bad(highLevelFault_);
     if (!walkFault_.empty()) bad(walkFault_);
-    // The values live in the block (or, when the parser converted the encoding, in its copy).
-    if (encoding == pugi::encoding_utf8) doc_.reset();
     index();
     number();
 }
 
 // Arcs and pages are named by nothing, so only the ids that arcs name must be unique.
+// Places and transitions are in the index since the walk, reference nodes join them now.
 void PnmlReader::index() {
+    auto twice = [&](std::string_view id) { bad("the id \"" + std::string(id) + "\" is used twice"); };
+    if (!twice_.empty()) twice(twice_);
     ids_.reserve(nodes_.size() + refs_.size());
-    auto add = [&](std::string_view id, size_t entry) {
-        if (!ids_.insert(id, static_cast<uint32_t>(entry))) bad("the id \"" + std::string(id) + "\" is used twice");
-    };
-    for (size_t i = 0; i < nodes_.size(); ++i) add(nodes_[i].id, i);
-    for (size_t j = 0; j < refs_.size(); ++j) add(refs_[j].first, nodes_.size() + j);
+    for (size_t j = 0; j < refs_.size(); ++j)
+        if (!ids_.insert(refs_[j].first, static_cast<uint32_t>(nodes_.size() + j))) twice(refs_[j].first);
 }
 
 const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
@@ -873,7 +983,7 @@ void PnmlReader::number() {
     std::vector<bool> used[2];  // numbers taken, by kind
     bool own = !nodes_.empty();
     for (const Node& n : nodes_) {
-        const std::optional<uint32_t> nr = Natural(n.own().number);
+        const std::optional<uint32_t> nr = n.own().number;
         if (!nr || *nr > MaxNodeNr) {
             own = false;
             break;
@@ -888,7 +998,7 @@ void PnmlReader::number() {
     }
     uint32_t next[2] = {1, 1};
     for (Node& n : nodes_) {
-        n.number = own ? *Natural(n.own().number) : next[n.place]++;
+        n.number = own ? *n.own().number : next[n.place]++;
         if (n.number > MaxNodeNr)
             bad("more than " + std::to_string(MaxNodeNr) + (n.place ? " places" : " transitions"));
     }
@@ -905,30 +1015,32 @@ void PnmlReader::build(Engine& e) {
     PETRINET& pn = e.PN;
     pn.NETNR = Natural(netToolNumber_).value_or(0);
     pn.NETNAME = PadName(SafeName(netTool_ ? netToolName_ : !netTitle_.empty() ? std::string(netTitle_) : netId_));
-    NodeNamer namer(nodes_.size());
+    // Names are made only when a node has none of this program's: it must not take a name given before.
+    const bool made = !std::all_of(nodes_.begin(), nodes_.end(), [](const Node& n) { return n.own().node; });
+    std::optional<NodeNamer> namer;
+    if (made) namer.emplace(nodes_.size());
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const ToolData& own = n.own();
-        const std::string name = own.node ? SafeName(std::string(own.name)) : namer.Name(n.name, n.id, n.place, n.number);
-        if (own.node) namer.Take(name, n.place);
+        const std::string name = own.node ? SafeName(std::string(own.name)) : namer->Name(n.name, n.id, n.place, n.number);
+        if (own.node && made) namer->Take(name, n.place);
         d->NAME = PadName(name);
         if (n.place) {
             if (n.marked) {
-                const std::optional<uint32_t> v = Natural(n.marking);
-                if (!v) bad("place \"" + std::string(n.id) + "\" has the initial marking \"" + std::string(Trimmed(n.marking)) +
-                            "\", not a number of at most 4294967295");
-                d->MARK = *v;
+                if (!n.tokens) bad("place \"" + std::string(n.id) + "\" has the initial marking \"" + std::string(Trimmed(n.marking)) +
+                                   "\", not a number of at most 4294967295");
+                d->MARK = *n.tokens;
             }
-            d->Clock = Natural(own.clock).value_or(0);
+            d->Clock = own.clock;
         } else {
-            d->PRIO = Natural(own.priority).value_or(0);
-            d->GRDY = own.mode == "greedy";
-            d->KONJ = own.mode == "and";
+            d->PRIO = own.priority;
+            d->GRDY = own.greedy;
+            d->KONJ = own.conjunction;
         }
     }
     for (const Arc& a : arcs_) {
-        const Node& s = resolve(a.source, a.id);
-        const Node& t = resolve(a.target, a.id);
+        const Node& s = a.from != IdIndex::None ? nodes_[a.from] : resolve(a.source, a.id);
+        const Node& t = a.to != IdIndex::None ? nodes_[a.to] : resolve(a.target, a.id);
         if (s.place == t.place)
             bad("arc \"" + std::string(a.id) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);
@@ -1034,15 +1146,22 @@ std::string NameMapFile(const std::string& netFile) {
     return p.has_extension() ? std::filesystem::path(p).replace_extension(".names").string() : netFile + ".names";
 }
 
-bool AutoREADPNML(Engine& e, const std::string& name) {
+bool AutoREADPNML(Engine& e, const std::string& name) { return AutoREADPNML(e, name, PieceBytes, nullptr); }
+
+bool AutoREADPNML(Engine& e, const std::string& name, size_t pieceBytes, size_t* pieces) {
     ReadWrite& io = e.io;
     e.ReleaseNet();
     io.SetDefault(name);
-    PnmlReader reader(name);
+    std::optional<PnmlReader> read(std::in_place, name);
     try {
-        reader.parse();
-        reader.build(e);
+        if (!read->parse(pieceBytes)) {
+            read.emplace(name);
+            read->parse(0);
+        }
+        if (pieces) *pieces = read->pieces();
+        read->build(e);
     } catch (const BadPnml& b) {
+        if (pieces) *pieces = read->pieces();
         e.ReleaseNet();
         io.WriteText(b.reason + "; no net loaded.");
         io.WriteLn();
@@ -1055,7 +1174,7 @@ bool AutoREADPNML(Engine& e, const std::string& name) {
     for (char c : name) io.WRITE(c);
     io.WRITELN();
     e.TORVSTATE.hasNet = true;
-    WriteNameMapOf(e, name, reader.nodes());
+    WriteNameMapOf(e, name, read->nodes());
     if (e.opts.TOKTYP == 'C') FOLDNET(e);
     return true;
 }
