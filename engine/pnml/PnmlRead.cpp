@@ -44,41 +44,103 @@ struct BadPnml {
     std::string reason;
 };
 
+// A value of the document as the parser leaves it: ended by a zero byte in place, so that a record
+// keeps a pointer, not a pointer and a length (nullptr: none).
+using Text = const char*;
+
+std::string_view View(Text t) { return t ? std::string_view(t) : std::string_view(); }
+
+// Records in blocks that are never moved: a list of a million records touches each page of memory
+// once, where a growing array copies itself into new pages again and again.
+template <class T>
+class Chunked {
+public:
+    template <class... A>
+    T& emplace_back(A&&... a) {
+        if (size_ % Per == 0) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(Per);
+        }
+        ++size_;
+        return blocks_.back().emplace_back(std::forward<A>(a)...);
+    }
+    T& operator[](size_t i) { return blocks_[i / Per][i % Per]; }
+    const T& operator[](size_t i) const { return blocks_[i / Per][i % Per]; }
+    T& back() { return blocks_.back().back(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    template <class C, class R>
+    class Iter {
+    public:
+        Iter(C* c, size_t i) : c_(c), i_(i) {}
+        R& operator*() const { return (*c_)[i_]; }
+        Iter& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return i_ != o.i_; }
+        bool operator==(const Iter& o) const { return i_ == o.i_; }
+
+    private:
+        C* c_;
+        size_t i_;
+    };
+    Iter<Chunked, T> begin() { return {this, 0}; }
+    Iter<Chunked, T> end() { return {this, size_}; }
+    Iter<const Chunked, const T> begin() const { return {this, 0}; }
+    Iter<const Chunked, const T> end() const { return {this, size_}; }
+
+private:
+    static constexpr size_t Per = 4096;
+    std::vector<std::vector<T>> blocks_;
+    size_t size_ = 0;
+};
+
+// Where a node's conditions, signals or intervals lie in the reader's lists of them: the tool data of
+// a node is read in one piece, so each node's lie together.
+struct Span {
+    uint32_t begin = 0, end = 0;
+};
+
 // What the reader keeps of this program's tool-specific element on a node: the attributes of its
 // <node> child, and the condition, signal and interval elements beside that child.
 struct ToolData {
-    bool node = false;  // the element has a <node> child
     // Its attributes, numbers read while the text is at hand: a number that is none reads as nothing
     // (the node number) or 0 (clock, priority).
     std::optional<uint32_t> number;
-    std::string_view name;
+    Text name = nullptr;
     uint32_t clock = 0, priority = 0;
+    bool node = false;  // the element has a <node> child
     bool greedy = false, conjunction = false;  // the mode
-    std::vector<std::pair<std::string_view, std::string_view>> conditions;  // place, tokens
-    std::vector<std::string_view> signals;                                  // from
-    struct Interval {
-        std::string_view transition, eft, lft;
-    };
-    std::vector<Interval> intervals;
+    Span conditions, signals, intervals;
+};
+
+struct Condition {
+    Text place, tokens;
+};
+struct Interval {
+    Text transition, eft, lft;
 };
 
 // The names the reader makes, in blocks that never move, so that the views of them stay valid however
 // many are added.
 class TextArena {
 public:
+    // A copy of s, followed by a zero byte.
     std::string_view keep(std::string_view s) {
-        if (s.empty()) return {};
-        if (s.size() > Block / 4) {
+        if (s.size() >= Block / 4) {
             big_.emplace_back(s);
             return big_.back();
         }
-        if (blocks_.empty() || used_ + s.size() > Block) {
-            blocks_.push_back(std::make_unique<char[]>(Block));
+        if (blocks_.empty() || used_ + s.size() + 1 > Block) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(Block));
             used_ = 0;
         }
         char* at = blocks_.back().get() + used_;
         std::copy(s.begin(), s.end(), at);
-        used_ += s.size();
+        at[s.size()] = 0;
+        used_ += s.size() + 1;
         return {at, s.size()};
     }
 
@@ -90,14 +152,14 @@ private:
 };
 
 struct Node {
-    std::string_view id;
-    bool place = false;
-    std::string_view name;  // the text of <name><text>
-    bool marked = false;
-    std::string_view marking;  // the text of <initialMarking><text>
-    std::optional<uint32_t> tokens;  // the marking as a number
+    Text id = nullptr;
+    Text name = nullptr;     // the text of <name><text>
+    Text marking = nullptr;  // the text of <initialMarking><text>
     const ToolData* tool = nullptr;  // when the node has this program's tool-specific element
+    std::optional<uint32_t> tokens;  // the marking as a number
     uint32_t number = 0;
+    bool place = false;
+    bool marked = false;
 
     const ToolData& own() const {
         static const ToolData none;
@@ -126,10 +188,11 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Slot s = slots_[i];
             if (s.entry == None) return None;
-            if (s.hash == h && keys_[s.entry] == id) return s.entry;
+            if (s.hash == h && Same(keys_[s.entry], id)) return s.entry;
         }
     }
-    // Adds id (whose text must outlive the index) as entry; FALSE when the id is there already.
+    // Adds id as entry; FALSE when the id is there already. The id's text must outlive the index and
+    // be followed by a zero byte, as the parser's values and the arena's copies are.
     bool insert(std::string_view id, uint32_t entry) {
         if (2 * (count_ + 1) > slots_.size()) rehash(std::max<size_t>(16, 2 * slots_.size()));
         const uint32_t h = Hash(id);
@@ -137,13 +200,13 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (s.entry == None) {
-                if (keys_.size() <= entry) keys_.resize(static_cast<size_t>(entry) + 1);
-                keys_[entry] = id;
+                while (keys_.size() <= entry) keys_.emplace_back(nullptr);
+                keys_[entry] = id.data();
                 s = Slot{h, entry};
                 ++count_;
                 return true;
             }
-            if (s.hash == h && keys_[s.entry] == id) return false;
+            if (s.hash == h && Same(keys_[s.entry], id)) return false;
         }
     }
 
@@ -179,16 +242,21 @@ private:
         }
     }
     std::vector<Slot> slots_;
-    std::vector<std::string_view> keys_;  // by entry
+    // key is the text id and no longer.
+    static bool Same(Text key, std::string_view id) {
+        return std::strncmp(key, id.data(), id.size()) == 0 && key[id.size()] == 0;
+    }
+    Chunked<Text> keys_;  // by entry
     size_t count_ = 0;
 };
 
 struct Arc {
-    std::string_view id, source, target;
+    Text id = nullptr;
     uint32_t weight = 1;
-    // The nodes at its ends when they came before it in the document (a reference node or a later
-    // node is looked up once all are known).
+    // The nodes at its ends when they came before it in the document; otherwise the ends are looked
+    // up once all are known (a reference node or a later node), by the ids kept in ends.
     uint32_t from = IdIndex::None, to = IdIndex::None;
+    uint32_t ends = IdIndex::None;
 };
 
 // Names for nodes from foreign texts, unique among the nodes of a kind. A text (the id when there is
@@ -530,7 +598,7 @@ public:
     size_t pieces() const { return nextPiece_; }
     // Fills the engine's net from the checked document.
     void build(Engine& e);
-    const std::vector<Node>& nodes() const { return nodes_; }
+    const Chunked<Node>& nodes() const { return nodes_; }
 
 private:
     struct Frame {
@@ -563,7 +631,9 @@ private:
     const Node& resolve(std::string_view id, std::string_view arcId);
     void index();
     void number();
-    uint32_t numberOf(std::string_view id, bool place, const std::string& where) const;
+    // The number of the place or transition id; where() names what names it in the message.
+    template <class Where>
+    uint32_t numberOf(std::string_view id, bool place, Where where) const;
 
     std::string file_;
     Block text_;  // the file, parsed in place: the views below point into it
@@ -579,15 +649,19 @@ private:
     std::string netId_, netType_, netToolNumber_, netToolName_;
     std::string_view netTitle_;
     bool netTool_ = false;  // the net has this program's <toolspecific> with a <net> child
-    std::vector<Node> nodes_;
-    std::deque<ToolData> tools_;  // of the nodes that have this program's tool-specific element
+    Chunked<Node> nodes_;
+    Chunked<ToolData> tools_;  // of the nodes that have this program's tool-specific element
+    std::vector<Condition> conditions_;
+    std::vector<Text> signals_;  // the sending transitions
+    std::vector<Interval> intervals_;
     // One id space for places, transitions and reference nodes: entry i < nodes_.size() is a node,
     // entry nodes_.size() + j the reference node refs_[j] (its id and the id it refers to).
     std::vector<std::pair<std::string_view, std::string_view>> refs_;
     IdIndex ids_;
     TextArena idText_;  // the ids of places and transitions
     std::string twice_;  // the first id of a place or transition that an earlier one has
-    std::vector<Arc> arcs_;
+    Chunked<Arc> arcs_;
+    std::vector<std::pair<Text, Text>> ends_;  // source and target of the arcs looked up at the end
     // The type and inscription of the open arc, checked when it closes.
     std::string_view arcType_, inscription_;
     bool inscribed_ = false;
@@ -666,7 +740,11 @@ void PnmlReader::enter(pugi::xml_node x) {
             f.role = Role::MarkingOf;
         } else if (Is(name, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
             parent.seenTool = true;
-            nodes_.back().tool = &tools_.emplace_back();
+            ToolData& t = tools_.emplace_back();
+            t.conditions = {uint32_t(conditions_.size()), uint32_t(conditions_.size())};
+            t.signals = {uint32_t(signals_.size()), uint32_t(signals_.size())};
+            t.intervals = {uint32_t(intervals_.size()), uint32_t(intervals_.size())};
+            nodes_.back().tool = &t;
             f.role = Role::Tool;
         }
         break;
@@ -686,12 +764,18 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "text") && !parent.seenText) {
             parent.seenText = true;
             f.role = Role::Text;
-            std::string_view& target = parent.role == Role::InscriptionOf ? inscription_
-                                       : parent.role == Role::MarkingOf  ? nodes_.back().marking
-                                       : stack_[stack_.size() - 2].net   ? netTitle_
-                                                                         : nodes_.back().name;
-            target = FirstText(x);
-            if (parent.role == Role::MarkingOf) nodes_.back().tokens = Natural(target);
+            // The first piece of text is a whole value of the parser's, ended by a zero byte.
+            const std::string_view text = FirstText(x);
+            if (parent.role == Role::InscriptionOf) {
+                inscription_ = text;
+            } else if (parent.role == Role::MarkingOf) {
+                nodes_.back().marking = text.data();
+                nodes_.back().tokens = Natural(text);
+            } else if (stack_[stack_.size() - 2].net) {
+                netTitle_ = text;
+            } else {
+                nodes_.back().name = text.data();
+            }
         }
         break;
     case Role::Tool: {
@@ -723,11 +807,14 @@ void PnmlReader::enter(pugi::xml_node x) {
                 }
             }
         } else if (Is(name, "condition")) {
-            t.conditions.emplace_back(Attr(x, "place"), Attr(x, "tokens"));
+            conditions_.push_back({Attr(x, "place").data(), Attr(x, "tokens").data()});
+            t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
-            t.signals.push_back(Attr(x, "from"));
+            signals_.push_back(Attr(x, "from").data());
+            t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            t.intervals.push_back({Attr(x, "transition"), Attr(x, "eft"), Attr(x, "lft")});
+            intervals_.push_back({Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data()});
+            t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
     }
@@ -771,10 +858,11 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
     } else if (place || trans) {
         // Ids are kept apart from the block, close together for the lookups of the arcs.
         Node n;
-        n.id = idText_.keep(id);
+        const std::string_view kept = idText_.keep(id);
+        n.id = kept.data();
         n.place = place;
-        if (!ids_.insert(n.id, static_cast<uint32_t>(nodes_.size())) && twice_.empty()) twice_ = id;
-        nodes_.push_back(n);
+        if (!ids_.insert(kept, static_cast<uint32_t>(nodes_.size())) && twice_.empty()) twice_ = id;
+        nodes_.emplace_back(n);
         f.role = Role::Node;
     } else if (ref) {
         const std::string_view to = Attr(x, "ref");
@@ -782,27 +870,32 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         else refs_.emplace_back(id, to);
     } else {
         Arc a;
-        a.id = id;
+        a.id = id.data();
         // One pass over the attributes: an arc is the most frequent element.
         arcType_ = {};
+        Text from = nullptr, to = nullptr;
         bool source = false, target = false, type = false;
         for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
             const char* n = at.name();
             if (!source && Is(n, "source")) {
                 source = true;
-                a.source = at.value();
+                from = at.value();
             } else if (!target && Is(n, "target")) {
                 target = true;
-                a.target = at.value();
+                to = at.value();
             } else if (!type && Is(n, "type")) {
                 type = true;
                 arcType_ = at.value();
             }
         }
         // Nodes that came before are known: the lookup is made while the ids are at hand.
-        a.from = ids_.find(a.source);
-        a.to = ids_.find(a.target);
-        arcs_.push_back(a);
+        a.from = ids_.find(View(from));
+        a.to = ids_.find(View(to));
+        if (a.from == IdIndex::None || a.to == IdIndex::None) {
+            a.ends = static_cast<uint32_t>(ends_.size());
+            ends_.emplace_back(from, to);
+        }
+        arcs_.emplace_back(a);
         inscription_ = {};
         inscribed_ = false;
         f.role = Role::Arc;
@@ -854,12 +947,12 @@ bool PnmlReader::walkPiece() {
 void PnmlReader::endArc() {
     Arc& a = arcs_.back();
     if (!arcType_.empty() && arcType_ != "normal")
-        fault(walkFault_, "arc \"" + std::string(a.id) + "\" is of type \"" + std::string(arcType_) +
+        fault(walkFault_, "arc \"" + std::string(View(a.id)) + "\" is of type \"" + std::string(arcType_) +
                               "\"; only place/transition arcs are read (no inhibitor, reset or read arcs)");
     if (inscribed_) {
         const std::optional<uint32_t> w = Natural(inscription_);
         if (!w || *w == 0)
-            fault(walkFault_, "arc \"" + std::string(a.id) + "\" has the inscription \"" + std::string(Trimmed(inscription_)) +
+            fault(walkFault_, "arc \"" + std::string(View(a.id)) + "\" has the inscription \"" + std::string(Trimmed(inscription_)) +
                                   "\", not a positive number of at most 4294967295");
         else a.weight = *w;
     }
@@ -1004,10 +1097,11 @@ void PnmlReader::number() {
     }
 }
 
-uint32_t PnmlReader::numberOf(std::string_view id, bool place, const std::string& where) const {
+template <class Where>
+uint32_t PnmlReader::numberOf(std::string_view id, bool place, Where where) const {
     const uint32_t entry = ids_.find(id);
     if (entry >= nodes_.size() || nodes_[entry].place != place)
-        bad(where + " names \"" + std::string(id) + "\", which is no " + (place ? "place" : "transition"));
+        bad(where() + " names \"" + std::string(id) + "\", which is no " + (place ? "place" : "transition"));
     return nodes_[entry].number;
 }
 
@@ -1016,18 +1110,20 @@ void PnmlReader::build(Engine& e) {
     pn.NETNR = Natural(netToolNumber_).value_or(0);
     pn.NETNAME = PadName(SafeName(netTool_ ? netToolName_ : !netTitle_.empty() ? std::string(netTitle_) : netId_));
     // Names are made only when a node has none of this program's: it must not take a name given before.
-    const bool made = !std::all_of(nodes_.begin(), nodes_.end(), [](const Node& n) { return n.own().node; });
+    bool made = false;
+    for (const Node& n : nodes_) made = made || !n.own().node;
     std::optional<NodeNamer> namer;
     if (made) namer.emplace(nodes_.size());
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const ToolData& own = n.own();
-        const std::string name = own.node ? SafeName(std::string(own.name)) : namer->Name(n.name, n.id, n.place, n.number);
+        const std::string name =
+            own.node ? SafeName(std::string(View(own.name))) : namer->Name(View(n.name), View(n.id), n.place, n.number);
         if (own.node && made) namer->Take(name, n.place);
         d->NAME = PadName(name);
         if (n.place) {
             if (n.marked) {
-                if (!n.tokens) bad("place \"" + std::string(n.id) + "\" has the initial marking \"" + std::string(Trimmed(n.marking)) +
+                if (!n.tokens) bad("place \"" + std::string(View(n.id)) + "\" has the initial marking \"" + std::string(Trimmed(View(n.marking))) +
                                    "\", not a number of at most 4294967295");
                 d->MARK = *n.tokens;
             }
@@ -1039,16 +1135,16 @@ void PnmlReader::build(Engine& e) {
         }
     }
     for (const Arc& a : arcs_) {
-        const Node& s = a.from != IdIndex::None ? nodes_[a.from] : resolve(a.source, a.id);
-        const Node& t = a.to != IdIndex::None ? nodes_[a.to] : resolve(a.target, a.id);
+        const Node& s = a.from != IdIndex::None ? nodes_[a.from] : resolve(View(ends_[a.ends].first), View(a.id));
+        const Node& t = a.to != IdIndex::None ? nodes_[a.to] : resolve(View(ends_[a.ends].second), View(a.id));
         if (s.place == t.place)
-            bad("arc \"" + std::string(a.id) + "\" joins two " + (s.place ? "places" : "transitions"));
+            bad("arc \"" + std::string(View(a.id)) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);
         NDREC* to = pn.SEARCH(t.number, t.place);
         // Parallel arcs between the same two nodes add up.
         const uint64_t m = uint64_t{pn.GETMULT(from, to)} + a.weight;
         if (m > 0xFFFFFFFFu)
-            bad("the arcs from \"" + std::string(s.id) + "\" to \"" + std::string(t.id) + "\" weigh more than 4294967295");
+            bad("the arcs from \"" + std::string(View(s.id)) + "\" to \"" + std::string(View(t.id)) + "\" weigh more than 4294967295");
         pn.CNNCT(from, to, static_cast<uint32_t>(m));
     }
     // Conditions, signals and intervals name other nodes: read once every node has its number.
@@ -1057,25 +1153,29 @@ void PnmlReader::build(Engine& e) {
         const ToolData& own = n.own();
         if (!own.node) continue;
         NDREC* d = pn.SEARCH(n.number, n.place);
-        for (const auto& [place, tokens] : own.conditions) {
-            const uint32_t p = numberOf(place, true, "the tool data of \"" + std::string(n.id) + "\"");
-            const std::optional<uint32_t> k = Natural(tokens);
-            if (!k || *k == 0) bad("the tool data of \"" + std::string(n.id) + "\" has a condition without a positive token count");
+        const auto where = [&] { return "the tool data of \"" + std::string(View(n.id)) + "\""; };
+        for (uint32_t c = own.conditions.begin; c < own.conditions.end; ++c) {
+            const std::string_view place = View(conditions_[c].place);
+            const uint32_t p = numberOf(place, true, where);
+            const std::optional<uint32_t> k = Natural(View(conditions_[c].tokens));
+            if (!k || *k == 0) bad(where() + " has a condition without a positive token count");
             NBagINEXCL(p, *k, true, d->COND);
         }
-        for (const std::string_view from : own.signals)
-            StepInsert(numberOf(from, false, "the tool data of \"" + std::string(n.id) + "\""), d->SIG);
-        times = times || !own.intervals.empty();
+        for (uint32_t g = own.signals.begin; g < own.signals.end; ++g)
+            StepInsert(numberOf(View(signals_[g]), false, where), d->SIG);
+        times = times || own.intervals.end > own.intervals.begin;
     }
     if (times) {
         e.ArcTim.InitArcTim(pn);
         for (const Node& n : nodes_) {
             if (!n.place || !n.own().node) continue;
-            for (const ToolData::Interval& i : n.own().intervals) {
-                const std::string where = "the interval of \"" + std::string(n.id) + "\"";
-                const uint32_t t = numberOf(i.transition, false, where);
-                const std::optional<uint32_t> eft = Natural(i.eft);
-                const std::optional<uint32_t> lft = i.lft == "oo" ? std::optional<uint32_t>(NotSet) : Natural(i.lft);
+            const Span span = n.own().intervals;
+            for (uint32_t k = span.begin; k < span.end; ++k) {
+                const Interval& i = intervals_[k];
+                const std::string where = "the interval of \"" + std::string(View(n.id)) + "\"";
+                const uint32_t t = numberOf(View(i.transition), false, [&] { return where; });
+                const std::optional<uint32_t> eft = Natural(View(i.eft));
+                const std::optional<uint32_t> lft = View(i.lft) == "oo" ? std::optional<uint32_t>(NotSet) : Natural(View(i.lft));
                 if (!eft || !lft || *eft > *lft) bad(where + " is not eft <= lft");
                 std::vector<IntRec>* recs = e.ArcTim.records(n.number);
                 auto r = recs ? std::find_if(recs->begin(), recs->end(), [&](const IntRec& x) { return x.trs == t; })
@@ -1089,7 +1189,7 @@ void PnmlReader::build(Engine& e) {
     }
 }
 
-void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Node>& nodes) {
+void WriteNameMapOf(Engine& e, const std::string& netFile, const Chunked<Node>& nodes) {
     // Numbers are unique within a kind and at most MaxNodeNr: the nodes fall into place by number.
     std::vector<const Node*> byNumber[2];
     for (const Node& n : nodes) {
@@ -1097,14 +1197,17 @@ void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Nod
         if (b.size() <= n.number) b.resize(n.number + 1);
         b[n.number] = &n;
     }
+    size_t length = 0;
+    for (const Node& n : nodes) length += 14 + View(n.id).size();
     std::string text;
+    text.reserve(length);
     for (const bool place : {true, false})
         for (const Node* n : byNumber[place]) {
             if (!n) continue;
             text += place ? 'p' : 't';
             text += std::to_string(n->number);
             text += ' ';
-            text += n->id;
+            text += View(n->id);
             text += "\r\n";
         }
     std::string reason;
