@@ -741,9 +741,10 @@ void PnmlReader::enter(pugi::xml_node x) {
         } else if (Is(name, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
             parent.seenTool = true;
             ToolData& t = tools_.emplace_back();
-            t.conditions = {uint32_t(conditions_.size()), uint32_t(conditions_.size())};
-            t.signals = {uint32_t(signals_.size()), uint32_t(signals_.size())};
-            t.intervals = {uint32_t(intervals_.size()), uint32_t(intervals_.size())};
+            const auto at = [](size_t n) { return Span{static_cast<uint32_t>(n), static_cast<uint32_t>(n)}; };
+            t.conditions = at(conditions_.size());
+            t.signals = at(signals_.size());
+            t.intervals = at(intervals_.size());
             nodes_.back().tool = &t;
             f.role = Role::Tool;
         }
@@ -813,7 +814,8 @@ void PnmlReader::enter(pugi::xml_node x) {
             signals_.push_back(Attr(x, "from").data());
             t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            intervals_.push_back({Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data()});
+            intervals_.push_back(
+                {Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data()});
             t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
@@ -939,7 +941,9 @@ bool PnmlReader::walkPiece() {
     if (stack_.empty() || stack_.back().role == Role::Text) return false;
     const auto [begin, end] = pieces_.ranges[nextPiece_++];
     constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_fragment;
-    if (!piece_.load_buffer_inplace(text_.data() + begin, end - begin, Flags, pugi::encoding_utf8)) return false;
+    const pugi::xml_parse_result r =
+        piece_.load_buffer_inplace(text_.data() + begin, end - begin, Flags, pugi::encoding_utf8);
+    if (!r) return false;
     return walk(piece_.first_child(), true);
 }
 
@@ -1008,12 +1012,14 @@ bool PnmlReader::parse(size_t pieceBytes) {
     if (!pieces_.ranges.empty()) {
         // The skeleton and every piece parse as they would within the whole document, or the document
         // is read again in one: any fault, and which fault comes first, is then found as in one.
-        if (!doc_.load_buffer_inplace(pieces_.skeleton.data(), pieces_.skeleton.size(), Flags, encoding)) return false;
+        const pugi::xml_parse_result r =
+            doc_.load_buffer_inplace(pieces_.skeleton.data(), pieces_.skeleton.size(), Flags, encoding);
+        if (!r) return false;
         const pugi::xml_node root = doc_.document_element();
         for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
             if (x.type() == pugi::node_element) return false;
-        if (std::string_view(root.name()) != "pnml" || !walk(root, false) || nextPiece_ != pieces_.markers.size())
-            return false;
+        if (std::string_view(root.name()) != "pnml") return false;
+        if (!walk(root, false) || nextPiece_ != pieces_.markers.size()) return false;
         piece_.reset();
         doc_.reset();
         finish();
@@ -1123,8 +1129,9 @@ void PnmlReader::build(Engine& e) {
         d->NAME = PadName(name);
         if (n.place) {
             if (n.marked) {
-                if (!n.tokens) bad("place \"" + std::string(View(n.id)) + "\" has the initial marking \"" + std::string(Trimmed(View(n.marking))) +
-                                   "\", not a number of at most 4294967295");
+                if (!n.tokens)
+                    bad("place \"" + std::string(View(n.id)) + "\" has the initial marking \"" +
+                        std::string(Trimmed(View(n.marking))) + "\", not a number of at most 4294967295");
                 d->MARK = *n.tokens;
             }
             d->Clock = own.clock;
@@ -1135,8 +1142,11 @@ void PnmlReader::build(Engine& e) {
         }
     }
     for (const Arc& a : arcs_) {
-        const Node& s = a.from != IdIndex::None ? nodes_[a.from] : resolve(View(ends_[a.ends].first), View(a.id));
-        const Node& t = a.to != IdIndex::None ? nodes_[a.to] : resolve(View(ends_[a.ends].second), View(a.id));
+        const auto end = [&](uint32_t node, Text id) -> const Node& {
+            return node != IdIndex::None ? nodes_[node] : resolve(View(id), View(a.id));
+        };
+        const Node& s = end(a.from, a.ends != IdIndex::None ? ends_[a.ends].first : nullptr);
+        const Node& t = end(a.to, a.ends != IdIndex::None ? ends_[a.ends].second : nullptr);
         if (s.place == t.place)
             bad("arc \"" + std::string(View(a.id)) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);
@@ -1144,7 +1154,8 @@ void PnmlReader::build(Engine& e) {
         // Parallel arcs between the same two nodes add up.
         const uint64_t m = uint64_t{pn.GETMULT(from, to)} + a.weight;
         if (m > 0xFFFFFFFFu)
-            bad("the arcs from \"" + std::string(View(s.id)) + "\" to \"" + std::string(View(t.id)) + "\" weigh more than 4294967295");
+            bad("the arcs from \"" + std::string(View(s.id)) + "\" to \"" + std::string(View(t.id)) +
+                "\" weigh more than 4294967295");
         pn.CNNCT(from, to, static_cast<uint32_t>(m));
     }
     // Conditions, signals and intervals name other nodes: read once every node has its number.
@@ -1175,7 +1186,8 @@ void PnmlReader::build(Engine& e) {
                 const std::string where = "the interval of \"" + std::string(View(n.id)) + "\"";
                 const uint32_t t = numberOf(View(i.transition), false, [&] { return where; });
                 const std::optional<uint32_t> eft = Natural(View(i.eft));
-                const std::optional<uint32_t> lft = View(i.lft) == "oo" ? std::optional<uint32_t>(NotSet) : Natural(View(i.lft));
+                const std::optional<uint32_t> lft =
+                    View(i.lft) == "oo" ? std::optional<uint32_t>(NotSet) : Natural(View(i.lft));
                 if (!eft || !lft || *eft > *lft) bad(where + " is not eft <= lft");
                 std::vector<IntRec>* recs = e.ArcTim.records(n.number);
                 auto r = recs ? std::find_if(recs->begin(), recs->end(), [&](const IntRec& x) { return x.trs == t; })
