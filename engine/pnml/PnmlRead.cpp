@@ -227,7 +227,7 @@ private:
             h ^= h >> 29;
         }
         uint64_t w = 0;
-        std::memcpy(&w, id.data() + i, id.size() - i);
+        if (i < id.size()) std::memcpy(&w, id.data() + i, id.size() - i);
         h = (h ^ w) * K;
         return static_cast<uint32_t>(h >> 32);
     }
@@ -244,7 +244,7 @@ private:
     std::vector<Slot> slots_;
     // key is the text id and no longer.
     static bool Same(Text key, std::string_view id) {
-        return std::strncmp(key, id.data(), id.size()) == 0 && key[id.size()] == 0;
+        return (id.empty() || std::strncmp(key, id.data(), id.size()) == 0) && key[id.size()] == 0;
     }
     Chunked<Text> keys_;  // by entry
     size_t count_ = 0;

@@ -117,6 +117,7 @@ TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
         {Pnml("<place id=\"p\"><hlinitialMarking><text>x</text></hlinitialMarking></place>"), "coloured net"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"q\"/>"), "joins two places"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"x\"/>"), "names \"x\", which is no place or transition"},
+        {Pnml(p + "<arc id=\"a\" target=\"t\"/>"), "arc \"a\" names \"\", which is no place or transition"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>0</text></inscription></arc>"),
          "inscription \"0\""},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>4294967296</text></inscription></arc>"),
