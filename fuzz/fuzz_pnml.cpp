@@ -1,5 +1,6 @@
 // The PNML reader on arbitrary input. A net that is read must come back unchanged, intervals
-// included, when it is written as PNML and read again.
+// included, when it is written as PNML and read again; a document parsed in pieces must be read, or
+// refused, as the document parsed in one.
 #include <cstdio>
 #include <string>
 
@@ -13,7 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torv::ScriptTerminal term;
     torv::Engine e(term, torv::Profile::Standalone);
     (void)torv::IsPnmlFile(in);
-    if (!torv::AutoREADPNML(e, in)) {
+    const bool read = torv::AutoREADPNML(e, in, 0, nullptr);
+    // Parsed in small pieces, the document gives the same answer, messages and net as in one.
+    torv::ScriptTerminal termPieces;
+    torv::Engine pieces(termPieces, torv::Profile::Standalone);
+    if (torv::AutoREADPNML(pieces, in, 1 + (size ? data[size - 1] % 97 : 0), nullptr) != read ||
+        termPieces.out != term.out || torv::test::NetDump(pieces) != torv::test::NetDump(e) ||
+        torv::test::TimesDump(pieces) != torv::test::TimesDump(e))
+        __builtin_trap();
+    if (!read) {
         if (e.TORVSTATE.hasNet || e.PN.NUMPL + e.PN.NUMTR != 0) __builtin_trap();
         return 0;
     }

@@ -3,6 +3,7 @@
 // net into the engine, and writing the loaded net. What PNML has no words for (condition and signal
 // arcs, priorities, modes, clock positions, node numbers and names, arc time intervals) travels in a
 // <toolspecific tool="torv" version="1"> element on the net and on each node, which other tools skip.
+#include <cstddef>
 #include <string>
 
 namespace torv {
@@ -20,6 +21,10 @@ bool IsPnmlFile(const std::string& name);
 // (malformed XML, inhibitor, reset or other non-P/T arcs, coloured nets, unknown ids, numbers out of
 // range) no net is loaded, the reason is shown on the terminal channel and the answer is FALSE.
 bool AutoREADPNML(Engine& e, const std::string& name);
+// The same, with a document larger than pieceBytes parsed in pieces of about that size (0: in one);
+// what is read or refused, and every message, is the same for any size. pieces (when given) receives
+// the number of pieces parsed, 0 when the document was parsed in one. For tests and benchmarks.
+bool AutoREADPNML(Engine& e, const std::string& name, size_t pieceBytes, size_t* pieces);
 
 // Writes the loaded net as a PNML document into file (through a temporary file in the same folder,
 // renamed into place when complete). FALSE with the reason when it cannot be written.

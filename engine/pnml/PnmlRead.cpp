@@ -25,6 +25,8 @@
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
 #include "engine/pnml/Pnml.h"
+#include "engine/pnml/PnmlPieces.h"
+#include "engine/pnml/PnmlStore.h"
 #include "engine/pnml/PnmlTool.h"
 
 namespace torv {
@@ -34,58 +36,56 @@ namespace {
 // Files beyond this size are refused rather than read into memory.
 constexpr std::uintmax_t MaxPnmlBytes = 1u << 30;
 
+// A document larger than this is parsed in pieces of about this size: the tree of one piece fits in
+// the memory that the previous piece's tree gave back, where the tree of a whole document of many
+// megabytes costs a page fault every 4 KB.
+constexpr size_t PieceBytes = 64 << 10;
+
 struct BadPnml {
     std::string reason;
+};
+
+using pnml::Chunked;
+using pnml::IdIndex;
+using pnml::Text;
+using pnml::TextArena;
+using pnml::View;
+
+// Where a node's conditions, signals or intervals lie in the reader's lists of them: the tool data of
+// a node is read in one piece, so each node's lie together.
+struct Span {
+    uint32_t begin = 0, end = 0;
 };
 
 // What the reader keeps of this program's tool-specific element on a node: the attributes of its
 // <node> child, and the condition, signal and interval elements beside that child.
 struct ToolData {
+    // Its attributes, numbers read while the text is at hand: a number that is none reads as nothing
+    // (the node number) or 0 (clock, priority).
+    std::optional<uint32_t> number;
+    Text name = nullptr;
+    uint32_t clock = 0, priority = 0;
     bool node = false;  // the element has a <node> child
-    std::string_view number, name, clock, priority, mode;
-    std::vector<std::pair<std::string_view, std::string_view>> conditions;  // place, tokens
-    std::vector<std::string_view> signals;                                  // from
-    struct Interval {
-        std::string_view transition, eft, lft;
-    };
-    std::vector<Interval> intervals;
+    bool greedy = false, conjunction = false;  // the mode
+    Span conditions, signals, intervals;
 };
 
-// The names the reader makes, in blocks that never move, so that the views of them stay valid however
-// many are added.
-class TextArena {
-public:
-    std::string_view keep(std::string_view s) {
-        if (s.empty()) return {};
-        if (s.size() > Block / 4) {
-            big_.emplace_back(s);
-            return big_.back();
-        }
-        if (blocks_.empty() || used_ + s.size() > Block) {
-            blocks_.push_back(std::make_unique<char[]>(Block));
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        std::copy(s.begin(), s.end(), at);
-        used_ += s.size();
-        return {at, s.size()};
-    }
-
-private:
-    static constexpr size_t Block = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    size_t used_ = 0;
-    std::deque<std::string> big_;
+struct Condition {
+    Text place, tokens;
+};
+struct Interval {
+    Text transition, eft, lft;
 };
 
 struct Node {
-    std::string_view id;
-    bool place = false;
-    std::string_view name;  // the text of <name><text>
-    bool marked = false;
-    std::string_view marking;  // the text of <initialMarking><text>
+    Text id = nullptr;
+    Text name = nullptr;     // the text of <name><text>
+    Text marking = nullptr;  // the text of <initialMarking><text>
     const ToolData* tool = nullptr;  // when the node has this program's tool-specific element
+    std::optional<uint32_t> tokens;  // the marking as a number
     uint32_t number = 0;
+    bool place = false;
+    bool marked = false;
 
     const ToolData& own() const {
         static const ToolData none;
@@ -94,52 +94,12 @@ struct Node {
 };
 
 struct Arc {
-    std::string_view id, source, target;
+    Text id = nullptr;
     uint32_t weight = 1;
-};
-
-// Ids of places, transitions and reference nodes, looked up for every arc end: an open-addressing
-// table of entry numbers, flat and sized once, since a net of a million nodes makes two lookups per arc.
-class IdIndex {
-public:
-    static constexpr uint32_t None = 0xFFFFFFFFu;
-
-    void reserve(size_t n) {
-        size_t cap = 16;
-        while (cap < 2 * n) cap *= 2;
-        slots_.assign(cap, Slot{});
-        keys_.assign(n, std::string_view{});
-    }
-    // The entry of id, or None.
-    uint32_t find(std::string_view id) const {
-        const size_t h = std::hash<std::string_view>{}(id);
-        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& s = slots_[i];
-            if (s.entry == None) return None;
-            if (s.hash == h && keys_[s.entry] == id) return s.entry;
-        }
-    }
-    // Adds id as entry (below the reserved count); FALSE when the id is there already.
-    bool insert(std::string_view id, uint32_t entry) {
-        const size_t h = std::hash<std::string_view>{}(id);
-        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& s = slots_[i];
-            if (s.entry == None) {
-                keys_[entry] = id;
-                s = Slot{h, entry};
-                return true;
-            }
-            if (s.hash == h && keys_[s.entry] == id) return false;
-        }
-    }
-
-private:
-    struct Slot {
-        size_t hash = 0;
-        uint32_t entry = None;
-    };
-    std::vector<Slot> slots_;
-    std::vector<std::string_view> keys_;  // by entry
+    // The nodes at its ends when they came before it in the document; otherwise the ends are looked
+    // up once all are known (a reference node or a later node), by the ids kept in ends.
+    uint32_t from = IdIndex::None, to = IdIndex::None;
+    uint32_t ends = IdIndex::None;
 };
 
 // Names for nodes from foreign texts, unique among the nodes of a kind. A text (the id when there is
@@ -473,11 +433,15 @@ class PnmlReader {
 public:
     explicit PnmlReader(std::string file) : file_(std::move(file)) {}
 
-    // Reads and checks the document; throws BadPnml.
-    void parse();
+    // Reads and checks the document, in pieces of about pieceBytes when it is larger (0: in one);
+    // throws BadPnml. FALSE when the pieces could not be read as parts of one document: the reader
+    // is then spent, and a new one reads the document in one, which finds the fault and its position.
+    bool parse(size_t pieceBytes);
+    // The pieces parsed (0 when the document was parsed in one).
+    size_t pieces() const { return nextPiece_; }
     // Fills the engine's net from the checked document.
     void build(Engine& e);
-    const std::vector<Node>& nodes() const { return nodes_; }
+    const Chunked<Node>& nodes() const { return nodes_; }
 
 private:
     struct Frame {
@@ -501,31 +465,46 @@ private:
         if (slot.empty()) slot = std::move(what);
     }
     void load();
-    void walk(pugi::xml_node root);
+    bool walk(pugi::xml_node first, bool siblings);
+    bool walkPiece();
+    void finish();
     void enter(pugi::xml_node x);
     void startInContainer(pugi::xml_node x, Frame& f, Frame& parent);
     void endArc();
     const Node& resolve(std::string_view id, std::string_view arcId);
     void index();
     void number();
-    uint32_t numberOf(std::string_view id, bool place, const std::string& where) const;
+    // The number of the place or transition id; where() names what names it in the message.
+    template <class Where>
+    uint32_t numberOf(std::string_view id, bool place, Where where) const;
 
     std::string file_;
     Block text_;  // the file, parsed in place: the views below point into it
     size_t size_ = 0;
     pugi::xml_document doc_;
+    // A large document: the skeleton is parsed into doc_, and each piece in turn into piece_, in place in
+    // the block, when the walk meets its marker.
+    DocumentPieces pieces_;
+    pugi::xml_document piece_;
+    size_t nextPiece_ = 0;
     std::vector<Frame> stack_;
     int nets_ = 0;
     std::string netId_, netType_, netToolNumber_, netToolName_;
     std::string_view netTitle_;
     bool netTool_ = false;  // the net has this program's <toolspecific> with a <net> child
-    std::vector<Node> nodes_;
-    std::deque<ToolData> tools_;  // of the nodes that have this program's tool-specific element
+    Chunked<Node> nodes_;
+    Chunked<ToolData> tools_;  // of the nodes that have this program's tool-specific element
+    std::vector<Condition> conditions_;
+    std::vector<Text> signals_;  // the sending transitions
+    std::vector<Interval> intervals_;
     // One id space for places, transitions and reference nodes: entry i < nodes_.size() is a node,
     // entry nodes_.size() + j the reference node refs_[j] (its id and the id it refers to).
     std::vector<std::pair<std::string_view, std::string_view>> refs_;
     IdIndex ids_;
-    std::vector<Arc> arcs_;
+    TextArena idText_;  // the ids of places and transitions
+    std::string twice_;  // the first id of a place or transition that an earlier one has
+    Chunked<Arc> arcs_;
+    std::vector<std::pair<Text, Text>> ends_;  // source and target of the arcs looked up at the end
     // The type and inscription of the open arc, checked when it closes.
     std::string_view arcType_, inscription_;
     bool inscribed_ = false;
@@ -604,7 +583,12 @@ void PnmlReader::enter(pugi::xml_node x) {
             f.role = Role::MarkingOf;
         } else if (Is(name, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
             parent.seenTool = true;
-            nodes_.back().tool = &tools_.emplace_back();
+            ToolData& t = tools_.emplace_back();
+            const auto at = [](size_t n) { return Span{static_cast<uint32_t>(n), static_cast<uint32_t>(n)}; };
+            t.conditions = at(conditions_.size());
+            t.signals = at(signals_.size());
+            t.intervals = at(intervals_.size());
+            nodes_.back().tool = &t;
             f.role = Role::Tool;
         }
         break;
@@ -624,11 +608,18 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "text") && !parent.seenText) {
             parent.seenText = true;
             f.role = Role::Text;
-            std::string_view& target = parent.role == Role::InscriptionOf ? inscription_
-                                       : parent.role == Role::MarkingOf  ? nodes_.back().marking
-                                       : stack_[stack_.size() - 2].net   ? netTitle_
-                                                                         : nodes_.back().name;
-            target = FirstText(x);
+            // The first piece of text is a whole value of the parser's, ended by a zero byte.
+            const std::string_view text = FirstText(x);
+            if (parent.role == Role::InscriptionOf) {
+                inscription_ = text;
+            } else if (parent.role == Role::MarkingOf) {
+                nodes_.back().marking = text.data();
+                nodes_.back().tokens = Natural(text);
+            } else if (stack_[stack_.size() - 2].net) {
+                netTitle_ = text;
+            } else {
+                nodes_.back().name = text.data();
+            }
         }
         break;
     case Role::Tool: {
@@ -642,27 +633,33 @@ void PnmlReader::enter(pugi::xml_node x) {
                 const char* n = at.name();
                 if (!number && Is(n, "number")) {
                     number = true;
-                    t.number = at.value();
+                    t.number = Natural(at.value());
                 } else if (!named && Is(n, "name")) {
                     named = true;
                     t.name = at.value();
                 } else if (!clock && Is(n, "clock")) {
                     clock = true;
-                    t.clock = at.value();
+                    t.clock = Natural(at.value()).value_or(0);
                 } else if (!priority && Is(n, "priority")) {
                     priority = true;
-                    t.priority = at.value();
+                    t.priority = Natural(at.value()).value_or(0);
                 } else if (!mode && Is(n, "mode")) {
                     mode = true;
-                    t.mode = at.value();
+                    const std::string_view m = at.value();
+                    t.greedy = m == "greedy";
+                    t.conjunction = m == "and";
                 }
             }
         } else if (Is(name, "condition")) {
-            t.conditions.emplace_back(Attr(x, "place"), Attr(x, "tokens"));
+            conditions_.push_back({Attr(x, "place").data(), Attr(x, "tokens").data()});
+            t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
-            t.signals.push_back(Attr(x, "from"));
+            signals_.push_back(Attr(x, "from").data());
+            t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            t.intervals.push_back({Attr(x, "transition"), Attr(x, "eft"), Attr(x, "lft")});
+            intervals_.push_back(
+                {Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data()});
+            t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
     }
@@ -704,10 +701,13 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
     if (page) {
         f.role = Role::Container;
     } else if (place || trans) {
+        // Ids are kept apart from the block, close together for the lookups of the arcs.
         Node n;
-        n.id = id;
+        const std::string_view kept = idText_.keep(id);
+        n.id = kept.data();
         n.place = place;
-        nodes_.push_back(n);
+        if (!ids_.insert(kept, static_cast<uint32_t>(nodes_.size())) && twice_.empty()) twice_ = id;
+        nodes_.emplace_back(n);
         f.role = Role::Node;
     } else if (ref) {
         const std::string_view to = Attr(x, "ref");
@@ -715,24 +715,32 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         else refs_.emplace_back(id, to);
     } else {
         Arc a;
-        a.id = id;
+        a.id = id.data();
         // One pass over the attributes: an arc is the most frequent element.
         arcType_ = {};
+        Text from = nullptr, to = nullptr;
         bool source = false, target = false, type = false;
         for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
             const char* n = at.name();
             if (!source && Is(n, "source")) {
                 source = true;
-                a.source = at.value();
+                from = at.value();
             } else if (!target && Is(n, "target")) {
                 target = true;
-                a.target = at.value();
+                to = at.value();
             } else if (!type && Is(n, "type")) {
                 type = true;
                 arcType_ = at.value();
             }
         }
-        arcs_.push_back(a);
+        // Nodes that came before are known: the lookup is made while the ids are at hand.
+        a.from = ids_.find(View(from));
+        a.to = ids_.find(View(to));
+        if (a.from == IdIndex::None || a.to == IdIndex::None) {
+            a.ends = static_cast<uint32_t>(ends_.size());
+            ends_.emplace_back(from, to);
+        }
+        arcs_.emplace_back(a);
         inscription_ = {};
         inscribed_ = false;
         f.role = Role::Arc;
@@ -740,37 +748,58 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
 }
 
 // The tree in document order, without recursion: pages and other elements may nest as deep as a
-// document of a gigabyte allows.
-void PnmlReader::walk(pugi::xml_node root) {
-    enter(root);
-    pugi::xml_node at = root.first_child();
-    while (!stack_.empty()) {
+// document of a gigabyte allows. Walks first and, when siblings, the elements after it, with the frames
+// on the stack as their ancestors; a marker is walked as the elements of its piece. FALSE when a piece
+// cannot be read in place of its marker.
+bool PnmlReader::walk(pugi::xml_node first, bool siblings) {
+    const size_t base = stack_.size();
+    pugi::xml_node at = first;
+    for (;;) {
         if (at) {
-            if (at.type() == pugi::node_element) {
+            if (at.type() != pugi::node_element) {
+                at = at.next_sibling();
+            } else if (nextPiece_ < pieces_.markers.size() &&
+                       at.name() == pieces_.skeleton.data() + pieces_.markers[nextPiece_]) {
+                if (!walkPiece()) return false;
+                at = at.next_sibling();
+            } else {
                 enter(at);
                 at = at.first_child();
-            } else {
-                at = at.next_sibling();
             }
             continue;
         }
+        if (stack_.size() == base) return true;
         const pugi::xml_node done = stack_.back().element;
         if (stack_.back().role == Role::Arc) endArc();
         stack_.pop_back();
-        if (!stack_.empty()) at = done.next_sibling();
+        if (stack_.size() == base && !siblings) return true;
+        at = done.next_sibling();
     }
+}
+
+// The next piece, parsed where the skeleton has its marker. The tree of the previous piece is gone by
+// then: its elements have all been walked.
+bool PnmlReader::walkPiece() {
+    // The text of a <text> is read from its children, which would be in the piece.
+    if (stack_.empty() || stack_.back().role == Role::Text) return false;
+    const auto [begin, end] = pieces_.ranges[nextPiece_++];
+    constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_fragment;
+    const pugi::xml_parse_result r =
+        piece_.load_buffer_inplace(text_.data() + begin, end - begin, Flags, pugi::encoding_utf8);
+    if (!r) return false;
+    return walk(piece_.first_child(), true);
 }
 
 // An arc is checked once its type and inscription are known.
 void PnmlReader::endArc() {
     Arc& a = arcs_.back();
     if (!arcType_.empty() && arcType_ != "normal")
-        fault(walkFault_, "arc \"" + std::string(a.id) + "\" is of type \"" + std::string(arcType_) +
+        fault(walkFault_, "arc \"" + std::string(View(a.id)) + "\" is of type \"" + std::string(arcType_) +
                               "\"; only place/transition arcs are read (no inhibitor, reset or read arcs)");
     if (inscribed_) {
         const std::optional<uint32_t> w = Natural(inscription_);
         if (!w || *w == 0)
-            fault(walkFault_, "arc \"" + std::string(a.id) + "\" has the inscription \"" + std::string(Trimmed(inscription_)) +
+            fault(walkFault_, "arc \"" + std::string(View(a.id)) + "\" has the inscription \"" + std::string(Trimmed(inscription_)) +
                                   "\", not a positive number of at most 4294967295");
         else a.weight = *w;
     }
@@ -800,7 +829,7 @@ void PnmlReader::load() {
     ::close(fd);
 }
 
-void PnmlReader::parse() {
+bool PnmlReader::parse(size_t pieceBytes) {
     load();
     // Characters first: the parser takes any byte for text. UTF-16 (with its byte-order mark) and
     // ISO-8859-1 are converted by the parser; UTF-8 is read as it is.
@@ -822,6 +851,23 @@ void PnmlReader::parse() {
     // comments, instructions or declarations kept; text before an element's first child kept in the
     // element, which saves a node per <text>.
     constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata;
+    if (encoding == pugi::encoding_utf8) pieces_ = CutIntoPieces(text, pieceBytes);
+    if (!pieces_.ranges.empty()) {
+        // The skeleton and every piece parse as they would within the whole document, or the document
+        // is read again in one: any fault, and which fault comes first, is then found as in one.
+        const pugi::xml_parse_result r =
+            doc_.load_buffer_inplace(pieces_.skeleton.data(), pieces_.skeleton.size(), Flags, encoding);
+        if (!r) return false;
+        const pugi::xml_node root = doc_.document_element();
+        for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
+            if (x.type() == pugi::node_element) return false;
+        if (std::string_view(root.name()) != "pnml") return false;
+        if (!walk(root, false) || nextPiece_ != pieces_.markers.size()) return false;
+        piece_.reset();
+        doc_.reset();
+        finish();
+        return true;
+    }
     const pugi::xml_parse_result r = doc_.load_buffer_inplace(text_.data(), size_, Flags, encoding);
     if (!r) malformed(static_cast<size_t>(r.offset), r.description());
     const pugi::xml_node root = doc_.document_element();
@@ -832,27 +878,33 @@ void PnmlReader::parse() {
             malformed(at, "junk after document element");
         }
     if (std::string_view(root.name()) != "pnml") bad("the document element is not <pnml>");
-    walk(root);
+    walk(root, false);
+    // The values live in the block (or, when the parser converted the encoding, in its copy).
+    if (encoding == pugi::encoding_utf8) doc_.reset();
+    finish();
+    return true;
+}
+
+// What the walk found, checked in the same order however the document was parsed.
+void PnmlReader::finish() {
     if (nets_ > 1) bad("more than one net in the document; only files with one net are read");
     if (nets_ == 0) bad("no <net> element");
     if (!netType_.empty() && !EndsWith(netType_, "ptnet") && !EndsWith(netType_, "pnmlcoremodel"))
         bad("net type \"" + netType_ + "\" is not a place/transition net (coloured and symmetric nets are not read)");
     if (!highLevelFault_.empty()) bad(highLevelFault_);
     if (!walkFault_.empty()) bad(walkFault_);
-    // The values live in the block (or, when the parser converted the encoding, in its copy).
-    if (encoding == pugi::encoding_utf8) doc_.reset();
     index();
     number();
 }
 
 // Arcs and pages are named by nothing, so only the ids that arcs name must be unique.
+// Places and transitions are in the index since the walk, reference nodes join them now.
 void PnmlReader::index() {
+    auto twice = [&](std::string_view id) { bad("the id \"" + std::string(id) + "\" is used twice"); };
+    if (!twice_.empty()) twice(twice_);
     ids_.reserve(nodes_.size() + refs_.size());
-    auto add = [&](std::string_view id, size_t entry) {
-        if (!ids_.insert(id, static_cast<uint32_t>(entry))) bad("the id \"" + std::string(id) + "\" is used twice");
-    };
-    for (size_t i = 0; i < nodes_.size(); ++i) add(nodes_[i].id, i);
-    for (size_t j = 0; j < refs_.size(); ++j) add(refs_[j].first, nodes_.size() + j);
+    for (size_t j = 0; j < refs_.size(); ++j)
+        if (!ids_.insert(refs_[j].first, static_cast<uint32_t>(nodes_.size() + j))) twice(refs_[j].first);
 }
 
 const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
@@ -873,7 +925,7 @@ void PnmlReader::number() {
     std::vector<bool> used[2];  // numbers taken, by kind
     bool own = !nodes_.empty();
     for (const Node& n : nodes_) {
-        const std::optional<uint32_t> nr = Natural(n.own().number);
+        const std::optional<uint32_t> nr = n.own().number;
         if (!nr || *nr > MaxNodeNr) {
             own = false;
             break;
@@ -888,16 +940,17 @@ void PnmlReader::number() {
     }
     uint32_t next[2] = {1, 1};
     for (Node& n : nodes_) {
-        n.number = own ? *Natural(n.own().number) : next[n.place]++;
+        n.number = own ? *n.own().number : next[n.place]++;
         if (n.number > MaxNodeNr)
             bad("more than " + std::to_string(MaxNodeNr) + (n.place ? " places" : " transitions"));
     }
 }
 
-uint32_t PnmlReader::numberOf(std::string_view id, bool place, const std::string& where) const {
+template <class Where>
+uint32_t PnmlReader::numberOf(std::string_view id, bool place, Where where) const {
     const uint32_t entry = ids_.find(id);
     if (entry >= nodes_.size() || nodes_[entry].place != place)
-        bad(where + " names \"" + std::string(id) + "\", which is no " + (place ? "place" : "transition"));
+        bad(where() + " names \"" + std::string(id) + "\", which is no " + (place ? "place" : "transition"));
     return nodes_[entry].number;
 }
 
@@ -905,38 +958,47 @@ void PnmlReader::build(Engine& e) {
     PETRINET& pn = e.PN;
     pn.NETNR = Natural(netToolNumber_).value_or(0);
     pn.NETNAME = PadName(SafeName(netTool_ ? netToolName_ : !netTitle_.empty() ? std::string(netTitle_) : netId_));
-    NodeNamer namer(nodes_.size());
+    // Names are made only when a node has none of this program's: it must not take a name given before.
+    bool made = false;
+    for (const Node& n : nodes_) made = made || !n.own().node;
+    std::optional<NodeNamer> namer;
+    if (made) namer.emplace(nodes_.size());
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const ToolData& own = n.own();
-        const std::string name = own.node ? SafeName(std::string(own.name)) : namer.Name(n.name, n.id, n.place, n.number);
-        if (own.node) namer.Take(name, n.place);
+        const std::string name =
+            own.node ? SafeName(std::string(View(own.name))) : namer->Name(View(n.name), View(n.id), n.place, n.number);
+        if (own.node && made) namer->Take(name, n.place);
         d->NAME = PadName(name);
         if (n.place) {
             if (n.marked) {
-                const std::optional<uint32_t> v = Natural(n.marking);
-                if (!v) bad("place \"" + std::string(n.id) + "\" has the initial marking \"" + std::string(Trimmed(n.marking)) +
-                            "\", not a number of at most 4294967295");
-                d->MARK = *v;
+                if (!n.tokens)
+                    bad("place \"" + std::string(View(n.id)) + "\" has the initial marking \"" +
+                        std::string(Trimmed(View(n.marking))) + "\", not a number of at most 4294967295");
+                d->MARK = *n.tokens;
             }
-            d->Clock = Natural(own.clock).value_or(0);
+            d->Clock = own.clock;
         } else {
-            d->PRIO = Natural(own.priority).value_or(0);
-            d->GRDY = own.mode == "greedy";
-            d->KONJ = own.mode == "and";
+            d->PRIO = own.priority;
+            d->GRDY = own.greedy;
+            d->KONJ = own.conjunction;
         }
     }
     for (const Arc& a : arcs_) {
-        const Node& s = resolve(a.source, a.id);
-        const Node& t = resolve(a.target, a.id);
+        const auto end = [&](uint32_t node, Text id) -> const Node& {
+            return node != IdIndex::None ? nodes_[node] : resolve(View(id), View(a.id));
+        };
+        const Node& s = end(a.from, a.ends != IdIndex::None ? ends_[a.ends].first : nullptr);
+        const Node& t = end(a.to, a.ends != IdIndex::None ? ends_[a.ends].second : nullptr);
         if (s.place == t.place)
-            bad("arc \"" + std::string(a.id) + "\" joins two " + (s.place ? "places" : "transitions"));
+            bad("arc \"" + std::string(View(a.id)) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);
         NDREC* to = pn.SEARCH(t.number, t.place);
         // Parallel arcs between the same two nodes add up.
         const uint64_t m = uint64_t{pn.GETMULT(from, to)} + a.weight;
         if (m > 0xFFFFFFFFu)
-            bad("the arcs from \"" + std::string(s.id) + "\" to \"" + std::string(t.id) + "\" weigh more than 4294967295");
+            bad("the arcs from \"" + std::string(View(s.id)) + "\" to \"" + std::string(View(t.id)) +
+                "\" weigh more than 4294967295");
         pn.CNNCT(from, to, static_cast<uint32_t>(m));
     }
     // Conditions, signals and intervals name other nodes: read once every node has its number.
@@ -945,25 +1007,30 @@ void PnmlReader::build(Engine& e) {
         const ToolData& own = n.own();
         if (!own.node) continue;
         NDREC* d = pn.SEARCH(n.number, n.place);
-        for (const auto& [place, tokens] : own.conditions) {
-            const uint32_t p = numberOf(place, true, "the tool data of \"" + std::string(n.id) + "\"");
-            const std::optional<uint32_t> k = Natural(tokens);
-            if (!k || *k == 0) bad("the tool data of \"" + std::string(n.id) + "\" has a condition without a positive token count");
+        const auto where = [&] { return "the tool data of \"" + std::string(View(n.id)) + "\""; };
+        for (uint32_t c = own.conditions.begin; c < own.conditions.end; ++c) {
+            const std::string_view place = View(conditions_[c].place);
+            const uint32_t p = numberOf(place, true, where);
+            const std::optional<uint32_t> k = Natural(View(conditions_[c].tokens));
+            if (!k || *k == 0) bad(where() + " has a condition without a positive token count");
             NBagINEXCL(p, *k, true, d->COND);
         }
-        for (const std::string_view from : own.signals)
-            StepInsert(numberOf(from, false, "the tool data of \"" + std::string(n.id) + "\""), d->SIG);
-        times = times || !own.intervals.empty();
+        for (uint32_t g = own.signals.begin; g < own.signals.end; ++g)
+            StepInsert(numberOf(View(signals_[g]), false, where), d->SIG);
+        times = times || own.intervals.end > own.intervals.begin;
     }
     if (times) {
         e.ArcTim.InitArcTim(pn);
         for (const Node& n : nodes_) {
             if (!n.place || !n.own().node) continue;
-            for (const ToolData::Interval& i : n.own().intervals) {
-                const std::string where = "the interval of \"" + std::string(n.id) + "\"";
-                const uint32_t t = numberOf(i.transition, false, where);
-                const std::optional<uint32_t> eft = Natural(i.eft);
-                const std::optional<uint32_t> lft = i.lft == "oo" ? std::optional<uint32_t>(NotSet) : Natural(i.lft);
+            const Span span = n.own().intervals;
+            for (uint32_t k = span.begin; k < span.end; ++k) {
+                const Interval& i = intervals_[k];
+                const std::string where = "the interval of \"" + std::string(View(n.id)) + "\"";
+                const uint32_t t = numberOf(View(i.transition), false, [&] { return where; });
+                const std::optional<uint32_t> eft = Natural(View(i.eft));
+                const std::optional<uint32_t> lft =
+                    View(i.lft) == "oo" ? std::optional<uint32_t>(NotSet) : Natural(View(i.lft));
                 if (!eft || !lft || *eft > *lft) bad(where + " is not eft <= lft");
                 std::vector<IntRec>* recs = e.ArcTim.records(n.number);
                 auto r = recs ? std::find_if(recs->begin(), recs->end(), [&](const IntRec& x) { return x.trs == t; })
@@ -977,7 +1044,7 @@ void PnmlReader::build(Engine& e) {
     }
 }
 
-void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Node>& nodes) {
+void WriteNameMapOf(Engine& e, const std::string& netFile, const Chunked<Node>& nodes) {
     // Numbers are unique within a kind and at most MaxNodeNr: the nodes fall into place by number.
     std::vector<const Node*> byNumber[2];
     for (const Node& n : nodes) {
@@ -985,14 +1052,17 @@ void WriteNameMapOf(Engine& e, const std::string& netFile, const std::vector<Nod
         if (b.size() <= n.number) b.resize(n.number + 1);
         b[n.number] = &n;
     }
+    size_t length = 0;
+    for (const Node& n : nodes) length += 14 + View(n.id).size();
     std::string text;
+    text.reserve(length);
     for (const bool place : {true, false})
         for (const Node* n : byNumber[place]) {
             if (!n) continue;
             text += place ? 'p' : 't';
             text += std::to_string(n->number);
             text += ' ';
-            text += n->id;
+            text += View(n->id);
             text += "\r\n";
         }
     std::string reason;
@@ -1034,15 +1104,22 @@ std::string NameMapFile(const std::string& netFile) {
     return p.has_extension() ? std::filesystem::path(p).replace_extension(".names").string() : netFile + ".names";
 }
 
-bool AutoREADPNML(Engine& e, const std::string& name) {
+bool AutoREADPNML(Engine& e, const std::string& name) { return AutoREADPNML(e, name, PieceBytes, nullptr); }
+
+bool AutoREADPNML(Engine& e, const std::string& name, size_t pieceBytes, size_t* pieces) {
     ReadWrite& io = e.io;
     e.ReleaseNet();
     io.SetDefault(name);
-    PnmlReader reader(name);
+    std::optional<PnmlReader> read(std::in_place, name);
     try {
-        reader.parse();
-        reader.build(e);
+        if (!read->parse(pieceBytes)) {
+            read.emplace(name);
+            read->parse(0);
+        }
+        if (pieces) *pieces = read->pieces();
+        read->build(e);
     } catch (const BadPnml& b) {
+        if (pieces) *pieces = read->pieces();
         e.ReleaseNet();
         io.WriteText(b.reason + "; no net loaded.");
         io.WriteLn();
@@ -1055,7 +1132,7 @@ bool AutoREADPNML(Engine& e, const std::string& name) {
     for (char c : name) io.WRITE(c);
     io.WRITELN();
     e.TORVSTATE.hasNet = true;
-    WriteNameMapOf(e, name, reader.nodes());
+    WriteNameMapOf(e, name, read->nodes());
     if (e.opts.TOKTYP == 'C') FOLDNET(e);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/files/NetFile.h"
@@ -116,6 +117,7 @@ TEST_F(PnmlTest, WhatIsNotAPlaceTransitionNetIsRefused) {
         {Pnml("<place id=\"p\"><hlinitialMarking><text>x</text></hlinitialMarking></place>"), "coloured net"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"q\"/>"), "joins two places"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"x\"/>"), "names \"x\", which is no place or transition"},
+        {Pnml(p + "<arc id=\"a\" target=\"t\"/>"), "arc \"a\" names \"\", which is no place or transition"},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>0</text></inscription></arc>"),
          "inscription \"0\""},
         {Pnml(p + "<arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>4294967296</text></inscription></arc>"),
@@ -293,4 +295,110 @@ TEST_F(PnmlTest, WritingRefusesWhatIsNotARegularFile) {
     EXPECT_FALSE(WritePNML(e, ".", reason));
     EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
     EXPECT_FALSE(WritePNML(e, "no-such-folder/x.pnml", reason));
+}
+
+// A large document is parsed in pieces (runs of sibling elements, one tree at a time): wherever the
+// pieces are cut, what is read, and every refusal with its line and column, is what the document
+// read in one gives.
+TEST_F(PnmlTest, PiecesReadAsTheWholeDocument) {
+    // Markup that a cut must not take for the end of an element: "</place>" and ">" in a comment, a
+    // CDATA section, an instruction and quoted attribute values; nodes on the net and on nested pages.
+    const std::string page = R"(
+<place id="p1"><name><text>a<!-- </place> --></text></name><initialMarking><text>2</text></initialMarking></place>
+<!-- <place id="ghost"/> </page> -->
+<place id="p&gt;2" note='x > "y"'><name><text><![CDATA[</place><b>]]></text></name></place>
+<?keep </place> > ?>
+<page id="inner">
+  <transition id="t1"><toolspecific tool="other"><arc id="x" source="p1" target="t1"/></toolspecific></transition>
+  <transition id="t2" note="/>"/>
+</page>
+<arc id="a1" source="p1" target="t1"><inscription><text>3</text></inscription></arc>
+<arc id="a2" source="t2" target="p&gt;2"/>
+)";
+    const struct {
+        const char* what;
+        std::string file;
+        bool read;
+    } cases[] = {
+        {"markup inside values", Pnml("<page id=\"pg\">" + page + "</page>\n<place id=\"top\"/>\n"), true},
+        // The second and later pieces hold the faults; the line and column are those of the file.
+        {"an unclosed element in a later piece",
+         Pnml("<page id=\"pg\">" + page + "<place id=\"q\"><name></place>\n</page>\n"), false},
+        {"a mismatched end tag at the end", Pnml("<page id=\"pg\">" + page + "</pag>\n"), false},
+        {"an id used twice", Pnml("<page id=\"pg\">" + page + "<place id=\"p1\"/></page>\n"), false},
+        {"an inhibitor arc", Pnml("<page id=\"pg\">" + page + "<arc id=\"i\" source=\"p1\" target=\"t2\" type=\"inhibitor\"/></page>\n"), false},
+        {"a second document element", Pnml("<page id=\"pg\">" + page + "</page>\n") + "<pnml/>\n", false},
+        {"a document type inside", Pnml("<page id=\"pg\">" + page + "<!DOCTYPE x></page>\n"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("doc.pnml", c.file);
+        term.out.clear();
+        size_t pieces = 1;
+        ASSERT_EQ(AutoREADPNML(e, "doc.pnml", 0, &pieces), c.read) << term.out;
+        EXPECT_EQ(pieces, 0u);
+        const std::string whole = term.out, net = NetDump(e), names = c.read ? readFile("doc.names") : "";
+        size_t cut = 0;
+        std::vector<size_t> sizes;
+        for (size_t bytes = 1; bytes <= 120; ++bytes) sizes.push_back(bytes);
+        for (size_t bytes = 150; bytes < c.file.size(); bytes += bytes / 2) sizes.push_back(bytes);
+        for (const size_t bytes : sizes) {
+            SCOPED_TRACE(bytes);
+            term.out.clear();
+            std::remove("doc.names");
+            ASSERT_EQ(AutoREADPNML(e, "doc.pnml", bytes, &pieces), c.read) << term.out;
+            cut = std::max(cut, pieces);
+            ASSERT_EQ(term.out, whole);
+            ASSERT_EQ(NetDump(e), net);
+            if (c.read) {
+                ASSERT_EQ(readFile("doc.names"), names);
+            }
+        }
+        // One byte a piece makes every element without child elements a piece: the four <text>, the
+        // <arc> inside the foreign tool data, t2, a2 and "top".
+        if (c.read) {
+            EXPECT_EQ(cut, 8u);
+        }
+    }
+    // Worked out from the fixture: the first case gives this net, the second is refused where the
+    // <name> of "q" is closed by </place>: the position is that of its name, in the whole file.
+    writeFile("doc.pnml", cases[0].file);
+    ASSERT_TRUE(AutoREADPNML(e, "doc.pnml", 100, nullptr)) << term.out;
+    EXPECT_EQ(NetDump(e),
+              "0[n               ]\n"
+              "p1[a               ]2/0/0 < > 1:3 c\n"
+              "p2[</place><b>     ]0/0/0 < 2:1 > c\n"
+              "p3[top             ]0/0/0 < > c\n"
+              "t1[t1              ]0/0/0 < 1:3 > c\n"
+              "t2[t2              ]0/0/0 < > 2:1 c\n");
+    writeFile("doc.pnml", cases[1].file);
+    term.out.clear();
+    EXPECT_FALSE(AutoREADPNML(e, "doc.pnml", 100, nullptr));
+    EXPECT_NE(term.out.find("malformed XML at line 16, column 23: "), std::string::npos) << term.out;
+}
+
+// A written net of some size: every piece size gives the net the document gives in one.
+TEST_F(PnmlTest, WrittenNetReadInPieces) {
+    for (uint32_t i = 1; i <= 40; ++i) place(i, i % 3, i % 4);
+    for (uint32_t i = 1; i <= 40; ++i) {
+        NDREC* t = trans(i);
+        t->PRIO = i % 3;
+        arc(e.PN.SEARCH(i, true), t, 1 + i % 2);
+        arc(t, e.PN.SEARCH(i % 40 + 1, true), 1);
+        if (i % 5 == 0) NBagINEXCL(i, 1, true, t->COND);
+        if (i % 10 == 0) StepInsert(i - 1, t->SIG);
+    }
+    e.TORVSTATE.hasNet = true;
+    std::string reason;
+    ASSERT_TRUE(WritePNML(e, "w.pnml", reason)) << reason;
+    const size_t size = readFile("w.pnml").size();
+    for (const size_t bytes : {size_t{1}, size_t{64}, size_t{500}, size_t{4096}, size / 2}) {
+        SCOPED_TRACE(bytes);
+        ScriptTerminal t2;
+        Engine back(t2, Profile::Standalone);
+        size_t pieces = 0;
+        ASSERT_TRUE(AutoREADPNML(back, "w.pnml", bytes, &pieces)) << t2.out;
+        EXPECT_GT(pieces, 1u);
+        EXPECT_EQ(NetDump(back), NetDump(e));
+    }
 }
