@@ -50,7 +50,13 @@ void Diagram::growIndex() {
     const size_t bytes = count * sizeof(uint64_t);
     if (budget_) budget_->charge(bytes);
     try {
-        std::unique_ptr<uint64_t[]> key(new uint64_t[count]);
+        // Whole pages from the system, huge where possible: a heap block this large would be fresh
+        // pages, faulted in one by one at every growth.
+        struct Free {
+            size_t bytes;
+            void operator()(uint64_t* p) const { FreePages(p, bytes); }
+        };
+        std::unique_ptr<uint64_t[], Free> key(static_cast<uint64_t*>(AllocatePages(bytes)), Free{bytes});
         key[0] = RootHash;
         for (uint32_t n = 1; n < count; ++n) key[n] = ChildHash(key[nodes_[n].up], Pnr(n), Mult(n));
         index_.reserveOneMore(static_cast<uint32_t>(count - 1), [&](uint32_t r) { return key[r]; });
