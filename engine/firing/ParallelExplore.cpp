@@ -288,6 +288,19 @@ void ParallelExplore::work(unsigned t) {
     ended_.fetch_add(1);
 }
 
+bool ParallelExplore::NextArc(std::vector<Frame>& path, Arc& a) {
+    Frame& f = path.back();
+    const uint32_t k = f.block[0];
+    if (f.next == k) {
+        path.pop_back();
+        return false;
+    }
+    a.j = f.next++;
+    a.m = f.block[1 + k + a.j];
+    a.parent = f.block;
+    return true;
+}
+
 void ParallelExplore::lead(Worker& w) {
     // By marking number: reached by this walk.
     std::vector<uint64_t> seen;
@@ -311,17 +324,14 @@ void ParallelExplore::lead(Worker& w) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        Frame& f = path.back();
-        const uint32_t k = f.block[0];
-        if (f.next == k) {
-            path.pop_back();
+        Arc a;
+        if (!NextArc(path, a)) {
             given = std::min(given, path.size());
             continue;
         }
-        const uint32_t j = f.next++;
-        const uint32_t m = f.block[1 + k + j];
+        const uint32_t j = a.j, m = a.m;
+        const uint32_t* parent = a.parent;
         if (!reach(m)) continue;
-        const uint32_t* parent = f.block;
         std::atomic<const uint32_t*>& s = slot(m);
         const uint32_t* b = s.load(std::memory_order_acquire);
         if (!b && s.compare_exchange_strong(b, Claimed, std::memory_order_acq_rel)) {
@@ -366,15 +376,10 @@ void ParallelExplore::help(Worker& w) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        Frame& f = path.back();
-        const uint32_t k = f.block[0];
-        if (f.next == k) {
-            path.pop_back();
-            continue;
-        }
-        const uint32_t j = f.next++;
-        const uint32_t m = f.block[1 + k + j];
-        const uint32_t* parent = f.block;
+        Arc a;
+        if (!NextArc(path, a)) continue;
+        const uint32_t j = a.j, m = a.m;
+        const uint32_t* parent = a.parent;
         // Only what nobody has claimed: the leader or another helper has the rest in hand.
         std::atomic<const uint32_t*>& s = slot(m);
         const uint32_t* b = s.load(std::memory_order_acquire);

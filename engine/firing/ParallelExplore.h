@@ -58,6 +58,12 @@ private:
         uint32_t id, next;
         const uint32_t* block;
     };
+    struct Arc {
+        uint32_t j, m;          // the arc's position in its state's list, the marking it leads to
+        const uint32_t* parent; // the state's published block
+    };
+    // The next arc of the path's top state; false when it had none left and was taken off.
+    static bool NextArc(std::vector<Frame>& path, Arc& a);
     void work(unsigned t);
     void lead(Worker& w);
     void help(Worker& w);
