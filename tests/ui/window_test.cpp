@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "window_fixture.h"
 
@@ -378,12 +379,18 @@ TEST_F(WindowTest, ErrorsPageListsProblemsAndOpensTheModuleAtTheQuotedText) {
   EXPECT_EQ(face->InfoPage->currentWidget(), face->ErrorSheet);
 }
 
-#ifdef TORVWINR
 TEST_F(WindowTest, CallTorvWaitsModallyAndTheWindowKeepsPainting) {
   OpenAndBuild("chain.xml", Chain());
-  std::filesystem::create_symlink(TORVWINR, dir.path() + "/torv/torvwinr");
+  // A stand-in for the analyzer that holds, as the real one does at its "Wait" commands while its user
+  // looks at the results, until it is ended from the dialog (or a minute has passed). The real analyzer
+  // has no window here and would end by itself, sooner or later than the timer below.
+  const std::string fake = dir.path() + "/torv/torvwinr";
+  {
+    std::ofstream script(fake);
+    script << "#!/bin/sh\ncat >/dev/null\nexec sleep 60\n";
+  }
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   face->ToFind->setEditText("EF p3");
-  // The analyzer holds at its "Wait" commands until its user stops it: the wait is ended from its dialog.
   bool dialogShown = false;
   int repaintsDuringWait = 0;
   QTimer::singleShot(300, face.get(), [&] {
@@ -407,7 +414,6 @@ TEST_F(WindowTest, CallTorvWaitsModallyAndTheWindowKeepsPainting) {
   EXPECT_NE(std::find(in.begin(), in.end(), "EF p3"), in.end());
   EXPECT_TRUE(dir.Exists("torv/chain.out"));
 }
-#endif
 
 }  // namespace
 }  // namespace quvo::ui::test
