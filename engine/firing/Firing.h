@@ -5,6 +5,7 @@
 // steps of the current state) and StepFire (fire one of them).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -61,6 +62,14 @@ public:
     // In that case: the transitions of those steps, in list order, for a marking by place number.
     // Reads only the flat net, so several threads may ask at once.
     void EnabledSingles(std::span<const uint32_t> mark, std::vector<uint32_t>& trs) const;
+    // Without clocks and without a reduction that picks steps: a state's step list depends on its
+    // marking alone, so a copy of the rule computes it as this one would (ComputeStepList).
+    bool StepListsOfMarkings() const {
+        return !timed_ && !(StubbornFireList && stubbornOn()) && !CandidateMask;
+    }
+    // A copy for another thread that computes step lists on markings of its own: it writes nothing
+    // (a list that explodes only sets NotDone) and is not used to number or fire steps.
+    std::unique_ptr<TorvFire> QuietCopy() const;
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
     // Fires the step with this number after the delay.
@@ -169,6 +178,7 @@ private:
 
     Engine& e_;
     StepTree& tree_;
+    bool quiet_ = false; // a QuietCopy
     bool timed_ = false;
     char fmod_ = 'N';
     bool hasConditions_ = false;

@@ -78,6 +78,14 @@ struct ParallelExplore::Worker {
     std::vector<uint8_t> rec;  // the marking being expanded
     std::vector<uint8_t> succ; // its successors
     std::vector<uint64_t> succHash;
+    // Steps of more than one transition: this thread's copy of the rule, the list it made, the
+    // steps as they are published (length, transitions) and where each starts, and a step's change
+    // by record position.
+    std::unique_ptr<TorvFire> rule;
+    StepList list;
+    std::vector<uint32_t> stepWords, stepStart, touched;
+    std::vector<int64_t> delta;
+    std::vector<uint8_t> isTouched;
 };
 
 namespace {
@@ -87,8 +95,9 @@ constexpr size_t Pages = size_t(1) << (32 - PageShift);
 // A slot's value while a thread expands its marking.
 const uint32_t* const Claimed = reinterpret_cast<const uint32_t*>(uintptr_t(1));
 
-// A published block: k, the k transitions, the k successors, the marking's hash in two words, the
-// marking's record.
+// A published block: k, the k steps, the k successors, the marking's hash in two words, the
+// marking's record. A step is its transition when every step is one; otherwise the offset in the
+// block of its length and transitions, which follow the record.
 uint64_t BlockHash(const uint32_t* b) { return b[1 + 2 * b[0]] | uint64_t(b[2 + 2 * b[0]]) << 32; }
 const uint8_t* BlockRecord(const uint32_t* b) { return reinterpret_cast<const uint8_t*>(b + 3 + 2 * b[0]); }
 
@@ -129,9 +138,8 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
         const std::atomic<const uint32_t*>* page = dir_[m >> PageShift].load(std::memory_order_acquire);
         const uint32_t* b = page ? page[m & ((1u << PageShift) - 1)].load(std::memory_order_acquire) : nullptr;
         if (!b || b == Claimed) return false;
-        const uint32_t k = b[0];
-        x.transitions = {b + 1, k};
-        x.successors = {b + 1 + k, k};
+        x.block = b;
+        x.single = single_;
         return true;
     };
     for (;;) {
@@ -222,12 +230,64 @@ bool ParallelExplore::step(uint8_t* rec, uint64_t& h, uint32_t t) const {
     return true;
 }
 
+bool ParallelExplore::stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansion& parent, uint32_t j) const {
+    const std::span<const uint32_t> s = parent.Step(j);
+    if (s.size() == 1) return step(rec, h, s[0]);
+    // The whole step's change by place first: one of its transitions may put back what another
+    // one takes, and only the result must lie within the record.
+    w.touched.clear();
+    for (uint32_t t : s)
+        for (const auto& [p, d] : fire_.Effects()[t]) {
+            const uint32_t i = index_[p];
+            if (!w.isTouched[i]) w.isTouched[i] = 1, w.touched.push_back(i);
+            w.delta[i] += d;
+        }
+    bool fits = true;
+    for (uint32_t i : w.touched) {
+        const int64_t v = static_cast<int64_t>(rec[i]) + w.delta[i];
+        w.isTouched[i] = 0;
+        w.delta[i] = 0;
+        if (v < 0 || v > 255) fits = false;
+        if (!fits) continue;
+        h += PlaceHash(i, static_cast<uint32_t>(v)) - PlaceHash(i, rec[i]);
+        rec[i] = static_cast<uint8_t>(v);
+    }
+    return fits;
+}
+
+bool ParallelExplore::stepList(Worker& w, const uint8_t* rec) {
+    TorvFire& r = *w.rule;
+    for (size_t i = 0; i < places_.size(); ++i) r.MARK[places_[i]] = rec[i];
+    r.SetConditions();
+    r.NotDone = false;
+    r.ComputeStepList(w.list);
+    if (r.NotDone) return false; // the list exploded: the one-thread generation says so where it does
+    w.stepWords.clear();
+    w.stepStart.clear();
+    for (const Step& x : w.list) {
+        w.stepStart.push_back(static_cast<uint32_t>(w.stepWords.size()));
+        w.stepWords.push_back(static_cast<uint32_t>(x.size()));
+        w.stepWords.insert(w.stepWords.end(), x.begin(), x.end());
+    }
+    return true;
+}
+
 const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* rec, uint64_t h) {
     const size_t n = places_.size();
-    for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = rec[i];
-    fire_.EnabledSingles(w.mark, w.trs);
-    const size_t k = w.trs.size();
-    const size_t need = 3 + 2 * k + recWords_;
+    size_t k = 0;
+    if (single_) {
+        for (size_t i = 0; i < n; ++i) w.mark[places_[i]] = rec[i];
+        fire_.EnabledSingles(w.mark, w.trs);
+        k = w.trs.size();
+    } else {
+        if (!stepList(w, rec)) {
+            giveUp();
+            return nullptr;
+        }
+        k = w.list.size();
+    }
+    const size_t base = 3 + 2 * k + recWords_; // where the steps of more than one transition go
+    const size_t need = base + (single_ ? 0 : w.stepWords.size());
     if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
         const size_t words = std::max(ArcChunk, need);
         if (!charge(words * sizeof(uint32_t))) return nullptr;
@@ -237,16 +297,22 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
     uint32_t* block = w.arcChunks.back().get() + w.arcUsed;
     block[0] = static_cast<uint32_t>(k);
     uint32_t* arcs = block + 1;
+    if (single_) {
+        std::copy(w.trs.begin(), w.trs.end(), arcs);
+    } else {
+        for (size_t j = 0; j < k; ++j) arcs[j] = static_cast<uint32_t>(base + w.stepStart[j]);
+        std::copy(w.stepWords.begin(), w.stepWords.end(), block + base);
+    }
+    const Expansion made{block, single_};
     // All successors first, their table entries asked for at once; then the lookups, whose memory
     // reads overlap that way.
     w.succ.resize(k * recBytes_);
     w.succHash.resize(k);
     for (size_t j = 0; j < k; ++j) {
-        arcs[j] = w.trs[j];
         uint8_t* r = w.succ.data() + j * recBytes_;
         std::memcpy(r, rec, recBytes_);
         w.succHash[j] = h;
-        if (!step(r, w.succHash[j], w.trs[j])) {
+        if (!stepOf(w, r, w.succHash[j], made, static_cast<uint32_t>(j))) {
             giveUp();
             return nullptr;
         }
@@ -270,7 +336,7 @@ const uint32_t* ParallelExplore::expandSuccessor(Worker& w, uint32_t id, const u
     const uint8_t* from = BlockRecord(parent);
     w.rec.assign(from, from + recBytes_);
     uint64_t h = BlockHash(parent);
-    if (!step(w.rec.data(), h, parent[1 + j])) {
+    if (!stepOf(w, w.rec.data(), h, Expansion{parent, single_}, j)) {
         giveUp();
         return nullptr;
     }
@@ -392,6 +458,7 @@ void ParallelExplore::help(Worker& w) {
 
 bool ParallelExplore::Start(std::span<const uint32_t> initial) {
     places_ = fire_.Places();
+    single_ = fire_.PlainSingleSteps();
     const size_t n = places_.size();
     recBytes_ = std::max<size_t>(1, n);
     recWords_ = (recBytes_ + 3) / 4;
@@ -412,6 +479,11 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial) {
     for (unsigned t = 0; t < threads_; ++t) {
         auto w = std::make_unique<Worker>();
         w->mark.assign(initial.size(), 0);
+        if (!single_) {
+            w->rule = fire_.QuietCopy();
+            w->delta.assign(n, 0);
+            w->isTouched.assign(n, 0);
+        }
         workers_.push_back(std::move(w));
     }
     initial_ = findOrAdd(initialRec_.data(), initialHash_);

@@ -1,8 +1,8 @@
 #pragma once
-// Exploration of the reachable markings on threads of its own, for the state graph of single steps
-// without clocks (TorvFire::PlainSingleSteps). Each expanded marking is published with its enabled
-// transitions and the successor each one leads to; numbers here are the order in which threads
-// happened to find markings. The state graph reads the expansions in its own order while they are
+// Exploration of the reachable markings on threads of its own, for the state graph without clocks
+// whose step lists depend on the marking alone (TorvFire::StepListsOfMarkings). Each expanded
+// marking is published with its steps and the successor each one leads to; numbers here are the
+// order in which threads happened to find markings. The state graph reads the expansions in its own order while they are
 // being made and numbers its states itself, so nothing it stores depends on timing.
 //
 // The leading thread makes the same depth-first walk as the state graph (successors in step-list
@@ -24,7 +24,7 @@ class TorvFire;
 
 class ParallelExplore {
 public:
-    // fire: an initialised rule with PlainSingleSteps(), not changed while the exploration runs;
+    // fire: an initialised rule with StepListsOfMarkings(), not changed while the exploration runs;
     // byteLimit: memory the exploration may take (0: no limit).
     ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit);
     // Ends the threads (at once when they are still working).
@@ -37,9 +37,18 @@ public:
     bool Start(std::span<const uint32_t> initial);
     uint32_t Initial() const { return initial_; }
 
+    // A marking's steps in list order and the marking each of them leads to.
     struct Expansion {
-        std::span<const uint32_t> transitions; // enabled, in step-list order
-        std::span<const uint32_t> successors;  // the marking each of them leads to
+        const uint32_t* block = nullptr;
+        bool single = true; // every step is one transition
+        uint32_t Size() const { return block[0]; }
+        uint32_t Successor(uint32_t j) const { return block[1 + block[0] + j]; }
+        // The transitions of step j, ascending.
+        std::span<const uint32_t> Step(uint32_t j) const {
+            if (single) return {block + 1 + j, 1};
+            const uint32_t* s = block + block[1 + j];
+            return {s + 1, s[0]};
+        }
     };
     // The expansion of a marking reached by the walk, waiting for it when needed; false when the
     // exploration gave up (a count beyond 255, or beyond the memory allowed) or was stopped before
@@ -72,13 +81,18 @@ private:
     std::atomic<const uint32_t*>& slot(uint32_t id);
     uint32_t findOrAdd(const uint8_t* rec, uint64_t h);
     void prefetch(uint64_t h) const;
-    // A successor's record and hash from its parent's: false when a count leaves 0..255.
+    // A successor's record and hash from its parent's by one transition or by step j of a
+    // published block: false when a count leaves 0..255.
     bool step(uint8_t* rec, uint64_t& h, uint32_t t) const;
+    bool stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansion& parent, uint32_t j) const;
+    // The steps of a marking by the rule itself, into w.steps (offsets) and w.stepWords.
+    bool stepList(Worker& w, const uint8_t* rec);
     bool charge(size_t bytes);
     bool ahead(uint64_t made) const;
     void giveUp() { abort_.store(true), gaveUp_.store(true); }
 
     const TorvFire& fire_;
+    bool single_ = true; // TorvFire::PlainSingleSteps
     unsigned threads_;
     size_t limit_;
     std::vector<uint32_t> places_;

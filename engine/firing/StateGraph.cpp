@@ -69,12 +69,16 @@ private:
     bool isBad();
     bool stopRequested();
     void run();
+    // run() from cur on, the rule's arrays holding cur's state and stack_ its ancestors; with
+    // `polled`, the stop request was asked for cur's next arc already.
+    void follow(Frame cur, bool polled);
     // Why the graph cannot be generated on several threads with the same result (nullptr: it can).
     const char* oneThreadReason() const;
     // The walk of run() with each successor and each step list read from an exploration that
-    // threads make meanwhile, instead of firing and looking up. False when the exploration gave up:
-    // the store holds a part of the graph then and must start again.
-    bool runParallel(unsigned threads);
+    // threads make meanwhile, instead of firing and looking up. When the exploration gives up, the
+    // walk stops where it is: Again when nothing was stored, GoOn with `at` and stack_ to follow.
+    enum class Walked { Done, Again, GoOn };
+    Walked runParallel(unsigned threads, Frame& at);
 
     Engine& e_;
     StateSpace& S_;
@@ -249,7 +253,7 @@ bool Generator::stopRequested() {
 // reductions, bad states or depth limit, and without a covering test that must look at the stack.
 const char* Generator::oneThreadReason() const {
     if (timed_) return "timed nets";
-    if (!f_.PlainSingleSteps()) return "this firing mode";
+    if (!f_.StepListsOfMarkings()) return "this firing mode";
     if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
     if (e_.opts.MXF) return "a bad-state predicate";
     if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
@@ -273,19 +277,23 @@ void Generator::WORKOUT() {
     e_.io.WriteText("States generated: ");
     e_.io.INITZAHL();
     try {
-        if (threads > 1 && !runParallel(threads)) {
-            // Nothing of the exploration is kept: the store starts again, empty, as for one thread.
-            st_.InitStateHlp(e_.PN.MaxPlaceNr(), false);
-            if (e_.opts.ThreadsGiven) {
-                e_.io.WriteLn();
-                e_.io.WriteText("Generation on one thread: the markings do not fit the parallel exploration.");
-                e_.io.WriteLn();
-                e_.io.WriteText("States generated: ");
-            }
-            e_.io.INITZAHL();
+        Frame at{};
+        const Walked walked = threads > 1 ? runParallel(threads, at) : Walked::Again;
+        if (walked != Walked::Done && threads > 1 && e_.opts.ThreadsGiven) {
+            e_.io.WriteLn();
+            e_.io.WriteText("Generation on one thread: the markings do not fit the parallel exploration.");
+            e_.io.WriteLn();
+            e_.io.WriteText("States generated: ");
+            e_.io.REINITZAHL();
+        }
+        if (walked == Walked::Again) {
             run();
-        } else if (threads <= 1) {
-            run();
+        } else if (walked == Walked::GoOn) {
+            // The states numbered so far are the ones this thread would have numbered: it takes
+            // over at the arc where the walk stopped.
+            st_.ReSetState(at.state, f_.MARK, nullptr);
+            f_.SetConditions();
+            follow(at, true);
         }
     } catch (const TokenOverflow&) {
         S_.cut = true; // said by the firing rule; the graph stays as far as it came
@@ -302,7 +310,6 @@ void Generator::WORKOUT() {
 }
 
 void Generator::run() {
-    const std::vector<uint32_t>& places = f_.Places();
     std::vector<uint32_t> steps;
     uint32_t ml = st_.InsertAkt(true, f_.MARK);
     numberNew(st_.MD, ml, st_.NumM);
@@ -325,12 +332,19 @@ void Generator::run() {
 
     Frame cur{1, delay, st_.FirstA(1), st_.FirstA(1) + st_.ArcNum(1)};
     if (weak_) coverKeys(cur);
+    follow(cur, false);
+}
+
+void Generator::follow(Frame cur, bool polled) {
+    const std::vector<uint32_t>& places = f_.Places();
+    std::vector<uint32_t> steps;
+    uint32_t ml = 0, cl = 0;
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
     parentMark_ = &curMark;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
     Diagram::Path curPath, succPath(places.size());
-    st_.MarkingPath(ml, curPath);
+    st_.MarkingPath(st_.MAR(cur.state), curPath);
     bool loaded = true; // the firing rule's arrays hold cur's state
     const bool undoable = !timed_ && !(e_.opts.SymRed && S_.hooks.SymSearch);
     // A reduced step list holds only some of the enabled transitions; a successor's list is then
@@ -338,11 +352,12 @@ void Generator::run() {
     const bool incremental = !(e_.opts.StubRed && f_.StubbornFireList) && f_.DerivesStepLists();
     uint32_t lastStep = 0;
     const std::vector<Effect>& effects = f_.Effects();
-    uint64_t depth = 1;
+    uint64_t depth = stack_.size() + 1;
     const uint64_t maxDepth = e_.opts.MXD;
 
     for (;;) {
-        if (stopRequested()) break;
+        if (!polled && stopRequested()) break;
+        polled = false;
         if (cur.next == cur.end) {
             bool more = false;
             while (!stack_.empty()) {
@@ -454,12 +469,12 @@ void Generator::run() {
     }
 }
 
-bool Generator::runParallel(unsigned threads) {
+Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     // The exploration may take half of what the store's budget leaves: the store grows beside it.
     const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
     // This thread numbers the states; the others explore.
     ParallelExplore x(f_, std::max(1u, threads - 1), limit);
-    if (!x.Start(f_.MARK)) return false;
+    if (!x.Start(f_.MARK)) return Walked::Again;
     struct Walk {
         uint32_t state, marking, next, end;
         ParallelExplore::Expansion ex;
@@ -482,7 +497,7 @@ bool Generator::runParallel(unsigned threads) {
         numberNew(st_.MD, ml, st_.NumM);
         steps.clear();
         try {
-            for (uint32_t t : ex.transitions) steps.push_back(st_.Steps.PutToTree(std::span<const uint32_t>(&t, 1)));
+            for (uint32_t j = 0; j < ex.Size(); ++j) steps.push_back(st_.Steps.PutToTree(ex.Step(j)));
         } catch (const std::bad_alloc&) {
             e_.io.DISPLAY(f_.Mode() == 'S' ? " steplist exploded " : " No memory", true);
             f_.NotDone = true;
@@ -499,8 +514,8 @@ bool Generator::runParallel(unsigned threads) {
         return s;
     };
     Walk cur{1, x.Initial(), 0, 0, {}};
-    if (!x.Get(cur.marking, cur.ex)) return false;
-    if (create(cur.marking, cur.ex, 0) == 0) return true;
+    if (!x.Get(cur.marking, cur.ex)) return Walked::Again;
+    if (create(cur.marking, cur.ex, 0) == 0) return Walked::Done;
     cur.end = st_.ArcNum(1);
     std::swap(curPath, succPath);
     curMade = true;
@@ -520,14 +535,25 @@ bool Generator::runParallel(unsigned threads) {
             curMade = false;
         }
         const uint32_t k = cur.next++;
-        const uint32_t succ = cur.ex.successors[k];
+        const uint32_t succ = cur.ex.Successor(k);
         const uint32_t arc = st_.FirstA(cur.state) + k;
         if (succ < number.size() && number[succ] != 0) {
             st_.Arc(arc).target = number[succ];
             continue;
         }
         Walk next{0, succ, 0, 0, {}};
-        if (!x.Get(succ, next.ex)) return false;
+        if (!x.Get(succ, next.ex)) {
+            // From here on as run() does it, starting with this arc.
+            auto frame = [&](const Walk& w) {
+                const uint32_t first = st_.FirstA(w.state);
+                return Frame{w.state, 0, first + w.next, first + w.end};
+            };
+            stack_.clear();
+            for (const Walk& w : stack) push(frame(w));
+            --cur.next;
+            at = frame(cur);
+            return Walked::GoOn;
+        }
         stack.push_back(cur);
         if (!curMade) {
             st_.MarkingPath(st_.MAR(cur.state), curPath);
@@ -535,10 +561,11 @@ bool Generator::runParallel(unsigned threads) {
             curMade = true;
         }
         size_t from = places.size();
-        for (const auto& [p, d] : effects[cur.ex.transitions[k]]) {
-            from = std::min<size_t>(from, st_.placeIndex[p]);
-            mark[p] += static_cast<uint32_t>(d);
-        }
+        for (uint32_t t : cur.ex.Step(k))
+            for (const auto& [p, d] : effects[t]) {
+                from = std::min<size_t>(from, st_.placeIndex[p]);
+                mark[p] += static_cast<uint32_t>(d); // the step's sum lies within a count
+            }
         succPath.copyPrefix(curPath, from);
         next.state = create(succ, next.ex, from);
         if (next.state == 0) break;
@@ -547,7 +574,7 @@ bool Generator::runParallel(unsigned threads) {
         cur = next;
         std::swap(curPath, succPath);
     }
-    return true;
+    return Walked::Done;
 }
 
 } // namespace

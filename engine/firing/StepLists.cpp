@@ -47,8 +47,15 @@ Step intersect(const Step& a, const Step& b) {
 } // namespace
 
 void TorvFire::exploded(const char* text) {
-    e_.io.DISPLAY(text, true);
+    if (!quiet_) e_.io.DISPLAY(text, true);
     NotDone = true;
+}
+
+std::unique_ptr<TorvFire> TorvFire::QuietCopy() const {
+    auto copy = std::make_unique<TorvFire>(*this);
+    copy->quiet_ = true;
+    copy->StubbornFireList = nullptr;
+    return copy;
 }
 
 uint32_t TorvFire::FireList(std::vector<uint32_t>& stepNrs) {

@@ -1,7 +1,8 @@
 // The state graph generated on several threads must be the one-thread graph byte for byte: the same
 // result lines of "StateGraph", "ComputeSCCs", "Liveness" and "CheckCTL", the same session report
-// and the same arcs file, for 1, 2 and 3 threads, on the benchmark families and on random nets
-// (nets with signals, growing nets and stopped runs generate on one thread; the others on several).
+// and the same arcs file, for 1, 2 and 3 threads, on the benchmark families and on random nets with
+// signals, conditions and priorities in the single, maximal-step and diamond modes (growing nets,
+// whose unboundedness test walks the stack, generate on one thread; the others on several).
 // Runs stop after a fixed number of the window's polls, which both ways make alike, so the outcome
 // never depends on how the threads were scheduled.
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
         gen.io.CloseAll();
     }
 
-    // The analyzer's commands on net.pnt with the given threads, in mode "S".
+    // The analyzer's commands on net.pnt with the given threads, in the fixture's mode.
     Outputs run(uint32_t threads, const std::vector<std::string>& formulas) {
         std::filesystem::remove("SESSION.sna");
         std::filesystem::remove("net.arc");
@@ -77,7 +78,9 @@ protected:
         std::ostringstream out;
         Interpreter it(e, win, out);
         it.Start();
-        e.opts.FMOD = 'S';
+        e.opts.FMOD = mode;
+        e.opts.TIMED = timed;
+        e.opts.PRIORS = priorities;
         // A command at a time, its argument from the window; the arcs file of "StateGraph" is
         // written before "CheckCTL" builds a graph of its own.
         auto execute = [&](const std::string& command, const std::string& argument = {}) {
@@ -105,6 +108,8 @@ protected:
     }
 
     uint32_t stopAfter = 3000;
+    char mode = 'S';
+    bool timed = false, priorities = false;
     size_t memory = 0; // bytes the generation may take beyond what is in use (0: no limit)
 
     // The same outputs for 1, 2 and 3 threads; returns the one-thread outputs. Counts the nets
@@ -167,7 +172,7 @@ TEST_F(Threads, StopAndCountsBeyondAByteGiveTheSameResults) {
     EXPECT_NE(early.report.find("The computed graph is not complete."), std::string::npos) << early.report;
     EXPECT_EQ(parallel, 2);
     // 250 tokens that a transition moves on one at a time from a place of 10: counts above 255 are
-    // met only after a part of the graph is numbered; the generation starts again on one thread.
+    // met only after a part of the graph is numbered; this thread goes on alone from where it is.
     stopAfter = 200000;
     writeNet([](Engine& x) {
         bench::NetBuilder b(x);
@@ -184,21 +189,29 @@ TEST_F(Threads, StopAndCountsBeyondAByteGiveTheSameResults) {
 TEST_F(Threads, RandomNetsGiveTheSameResults) {
     std::mt19937 rng(20261214);
     int complete = 0, covered = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 240; ++i) {
         SCOPED_TRACE(i);
-        // Half of the nets without signals, which the threads generate unless they grow.
-        writeNet([&](Engine& x) { test::RandomNet(x, rng, i % 2 == 0); });
+        // Single steps, maximal steps with their subsets, and the diamond mode; a third of the nets
+        // with priorities, half of them with signals.
+        mode = "SND"[i % 3];
+        priorities = i % 6 < 2;
+        SCOPED_TRACE(mode);
+        writeNet([&](Engine& x) {
+            test::RandomNet(x, rng, i % 2 == 0);
+            if (priorities)
+                x.PN.forEachTrans([&](NDREC* t) { t->PRIO = std::uniform_int_distribution<uint32_t>(0, 2)(rng); });
+        });
         const Outputs o = same({"EF m(p1) = 0", "AG EF p2"});
         complete += o.report.find("The computed graph is not complete.") == std::string::npos;
         covered += o.report.find(" covers state nr.") != std::string::npos;
         if (HasFailure()) break;
     }
-    EXPECT_GT(complete, 50);
+    EXPECT_GT(complete, 60);
     EXPECT_GT(covered, 0);
-    EXPECT_GT(parallel, 50);
+    EXPECT_GT(parallel, 100);
 }
 
-TEST_F(Threads, ExplorationBeyondItsMemoryStartsAgainOnOneThread) {
+TEST_F(Threads, ExplorationBeyondItsMemoryGoesOnOneThread) {
     // 8 MB for the generation: the explorers may take half of it, less than their first pages and
     // arc chunk, and give up; the graph is then generated on one thread within the same limit, as if
     // it had started that way. Philosophers 0 and 2 share no fork and may eat at once.
@@ -213,15 +226,18 @@ TEST_F(Threads, ExplorationBeyondItsMemoryStartsAgainOnOneThread) {
 }
 
 TEST_F(Threads, OneThreadModesSaySoWhenThreadsWereAsked) {
-    // A net with a signal: single steps with a forced transition keep to one thread.
+    // A net with a signal, timed: the clocks keep it to one thread; untimed it takes several.
     writeNet([](Engine& x) {
         bench::NetBuilder b(x);
         b.place(1, 1), b.place(2), b.trans(1), b.trans(2);
         b.in(1, 1), b.out(1, 2), b.in(2, 2), b.out(2, 1), b.signal(1, 2);
     });
+    timed = true;
     const Outputs given = run(2, {});
-    EXPECT_NE(given.terminal.find("Generation on one thread: this firing mode.\n"), std::string::npos) << given.terminal;
+    EXPECT_NE(given.terminal.find("Generation on one thread: timed nets.\n"), std::string::npos) << given.terminal;
     EXPECT_EQ(given.report.find("Generation on one thread"), std::string::npos);
+    timed = false;
+    EXPECT_EQ(run(2, {}).terminal.find("one thread"), std::string::npos);
     // Without signals nothing is said.
     writeNet([](Engine& x) { bench::DiningPhilosophers(x, 3); });
     EXPECT_EQ(run(2, {}).terminal.find("one thread"), std::string::npos);
