@@ -125,26 +125,15 @@ public:
         const std::uint32_t count = store_.Count();
         if (count == 0) return;
         std::vector<bool> reached(count + 1, false);
-        struct Frame {
-            TStateInfo* v;
-            std::size_t next;
-        };
         store_.Head->TimeInc = 0;
         reached[store_.Head->ID] = true;
-        std::vector<Frame> stack{{store_.Head, 0}};
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            TStateInfo* v = f.v;
-            if (!v->Links || f.next >= v->Links->size()) {
-                stack.pop_back();
-                continue;
-            }
-            TStateInfo* d = (*v->Links)[f.next++]->Dest;
-            if (!d || d->ID == 0 || d->ID > count || reached[d->ID]) continue;
+        explorer::DepthFirst(*store_.Head, [&](TStateInfo& v, auto& arc) {
+            TStateInfo* d = arc.Dest;
+            if (d->ID == 0 || d->ID > count || reached[d->ID]) return false;
             reached[d->ID] = true;
-            d->TimeInc = v->ID >= 1 && v->ID <= delays_.size() ? delays_[v->ID - 1] : 0;
-            stack.push_back({d, 0});
-        }
+            d->TimeInc = v.ID >= 1 && v.ID <= delays_.size() ? delays_[v.ID - 1] : 0;
+            return true;
+        });
     }
 
     StoreBuilder& Builder() { return b_; }

@@ -274,4 +274,26 @@ class TStateInfo {
   void TulipTransLabel(std::vector<std::string>& out, std::uint32_t& k) const;
 };
 
+// Depth first from `root` over the stored arcs, each state's arcs in their order, on an explicit
+// stack: an arc's target is entered (its own arcs followed next) when it exists and
+// enter(from, arc) says so. `enter` keeps track of what it has entered.
+template <class Enter>
+void DepthFirst(TStateInfo& root, Enter&& enter) {
+  struct Frame {
+    TStateInfo* v;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{&root, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    TStateInfo* v = f.v;
+    if (!v->Links || f.next >= v->Links->size()) {
+      stack.pop_back();
+      continue;
+    }
+    auto& arc = *(*v->Links)[f.next++];
+    if (arc.Dest && enter(*v, arc)) stack.push_back({arc.Dest, 0});
+  }
+}
+
 }  // namespace quvo::explorer

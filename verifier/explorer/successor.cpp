@@ -144,23 +144,13 @@ void TEvolution::Withdraw(TStateInfo* s, std::size_t i) {
 
 void TEvolution::AssignMarking(TStateInfo* root) {
   if (!root) return;
-  // The recursion into each target right after its marking is computed, on an explicit stack.
-  struct Frame {
-    TStateInfo* v;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{root, 0}};
+  // Each target's marking is computed when it is first reached, and its own arcs are followed next.
   if (FaceForm) FaceForm->Progress("Assigning marking to the state " + std::to_string(root->ID));
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    TStateInfo* v = f.v;
-    if (!v->Links || f.next >= v->Links->size()) {
-      stack.pop_back();
-      continue;
-    }
-    TRGLinkInfo* arc = (*v->Links)[f.next++].get();
+  DepthFirst(*root, [&](TStateInfo& from, TRGLinkInfo& link) {
+    TStateInfo* v = &from;
+    TRGLinkInfo* arc = &link;
     TStateInfo* d = arc->Dest;
-    if (!d || d->MarkingAssigned) continue;
+    if (d->MarkingAssigned) return false;
     if (!arc->TrList.empty()) {
       // The delay of the target as read from the file, not whatever delay the generator last held.
       TInc = d->TimeInc;
@@ -210,8 +200,8 @@ void TEvolution::AssignMarking(TStateInfo* root) {
     }
     d->MarkingAssigned = true;
     if (FaceForm) FaceForm->Progress("Assigning marking to the state " + std::to_string(d->ID));
-    stack.push_back({d, 0});
-  }
+    return true;
+  });
 }
 
 }  // namespace quvo::explorer
