@@ -386,7 +386,8 @@ void TorvFire::UndoStep(uint32_t stepNr) {
 }
 
 void TorvFire::overflowAt(uint32_t p) {
-    e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
+    if (!quiet_)
+        e_.io.DISPLAY("Token overflow: place " + std::to_string(p) + " would hold more than 4294967295 tokens.", true);
     throw TokenOverflow();
 }
 

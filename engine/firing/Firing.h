@@ -62,16 +62,18 @@ public:
     // In that case: the transitions of those steps, in list order, for a marking by place number.
     // Reads only the flat net, so several threads may ask at once.
     void EnabledSingles(std::span<const uint32_t> mark, std::vector<uint32_t>& trs) const;
-    // Without clocks and without a reduction that picks steps: a state's step list depends on its
-    // marking alone, so a copy of the rule computes it as this one would (ComputeStepList).
-    bool StepListsOfMarkings() const {
-        return !timed_ && !(StubbornFireList && stubbornOn()) && !CandidateMask;
-    }
-    // A copy for another thread that computes step lists on markings of its own: it writes nothing
-    // (a list that explodes only sets NotDone) and is not used to number or fire steps.
+    // Without a reduction that picks steps: a state's step list depends on its marking and clocks
+    // alone, so a copy of the rule computes it as this one would (StepsOfState).
+    bool StepListsOfStates() const { return !(StubbornFireList && stubbornOn()) && !CandidateMask; }
+    // A copy for another thread that computes step lists and fires steps on states of its own: it
+    // writes nothing (a list that explodes only sets NotDone, a count overflow only throws) and is
+    // not used to number steps.
     std::unique_ptr<TorvFire> QuietCopy() const;
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
+    // FireList's list before numbering: ComputeStepList, or the single steps FireList takes as they
+    // are found.
+    uint32_t StepsOfState(StepList& lst);
     // Fires the step with this number after the delay.
     void StepFire(uint32_t stepNr, uint32_t delay);
     void FireStep(std::span<const uint32_t> step, uint32_t delay);
@@ -161,7 +163,7 @@ private:
     bool influenceGraphAcyclic() const;
 
     // Step lists (StepLists.cpp).
-    bool singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs);
+    bool singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& trs);
     void collectCandidates(uint32_t delay);
     StepList MaximalSteps(const Step& U);
     std::vector<Step> EnabledParttn(Step U);

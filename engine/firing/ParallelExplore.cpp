@@ -83,6 +83,7 @@ struct ParallelExplore::Worker {
     // by record position.
     std::unique_ptr<TorvFire> rule;
     StepList list;
+    uint32_t delay = 0; // of the list
     std::vector<uint32_t> stepWords, stepStart, touched;
     std::vector<int64_t> delta;
     std::vector<uint8_t> isTouched;
@@ -95,9 +96,10 @@ constexpr size_t Pages = size_t(1) << (32 - PageShift);
 // A slot's value while a thread expands its marking.
 const uint32_t* const Claimed = reinterpret_cast<const uint32_t*>(uintptr_t(1));
 
-// A published block: k, the k steps, the k successors, the marking's hash in two words, the
-// marking's record. A step is its transition when every step is one; otherwise the offset in the
-// block of its length and transitions, which follow the record.
+// A published block: k, the k steps, the k successors, the state's hash in two words, the state's
+// record (a byte per place for the marking, with clocks another one for the clocks). A step is its
+// transition when every step is one; otherwise the offset in the block of its length and
+// transitions, which follow the record (with clocks after the state's delay).
 uint64_t BlockHash(const uint32_t* b) { return b[1 + 2 * b[0]] | uint64_t(b[2 + 2 * b[0]]) << 32; }
 const uint8_t* BlockRecord(const uint32_t* b) { return reinterpret_cast<const uint8_t*>(b + 3 + 2 * b[0]); }
 
@@ -140,6 +142,7 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
         if (!b || b == Claimed) return false;
         x.block = b;
         x.single = single_;
+        x.delay = timed_ ? b[3 + 2 * b[0] + recWords_] : 0;
         return true;
     };
     for (;;) {
@@ -152,6 +155,11 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
         if (abort_.load() || ended_.load() == started_.load()) return published();
         std::this_thread::yield();
     }
+}
+
+void ParallelExplore::ClocksOf(const Expansion& x, std::vector<uint32_t>& clock) const {
+    const uint8_t* rec = BlockRecord(x.block) + places_.size();
+    for (size_t i = 0; i < places_.size(); ++i) clock[places_[i]] = rec[i];
 }
 
 bool ParallelExplore::ahead(uint64_t made) const {
@@ -255,12 +263,36 @@ bool ParallelExplore::stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansi
     return fits;
 }
 
+void ParallelExplore::load(Worker& w, const uint8_t* rec) const {
+    TorvFire& r = *w.rule;
+    const size_t n = places_.size();
+    for (size_t i = 0; i < n; ++i) r.MARK[places_[i]] = rec[i];
+    if (timed_)
+        for (size_t i = 0; i < n; ++i) r.Clock[places_[i]] = rec[n + i];
+    r.SetConditions();
+}
+
+bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::span<const uint32_t> step, uint8_t* to,
+                           uint64_t& h) const {
+    load(w, from);
+    TorvFire& r = *w.rule;
+    r.FireStep(step, delay);
+    const size_t n = places_.size();
+    h = 0;
+    for (size_t i = 0; i < recBytes_; ++i) {
+        const uint32_t v = i < n ? r.MARK[places_[i]] : r.Clock[places_[i - n]];
+        if (v > 255) return false;
+        to[i] = static_cast<uint8_t>(v);
+        h += PlaceHash(i, v);
+    }
+    return true;
+}
+
 bool ParallelExplore::stepList(Worker& w, const uint8_t* rec) {
     TorvFire& r = *w.rule;
-    for (size_t i = 0; i < places_.size(); ++i) r.MARK[places_[i]] = rec[i];
-    r.SetConditions();
+    load(w, rec);
     r.NotDone = false;
-    r.ComputeStepList(w.list);
+    w.delay = r.StepsOfState(w.list);
     if (r.NotDone) return false; // the list exploded: the one-thread generation says so where it does
     w.stepWords.clear();
     w.stepStart.clear();
@@ -286,7 +318,8 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
         }
         k = w.list.size();
     }
-    const size_t base = 3 + 2 * k + recWords_; // where the steps of more than one transition go
+    // Where the steps of more than one transition go, after the delay with clocks.
+    const size_t base = 3 + 2 * k + recWords_ + (timed_ ? 1 : 0);
     const size_t need = base + (single_ ? 0 : w.stepWords.size());
     if (w.arcUsed + need > ArcChunk || w.arcChunks.empty()) {
         const size_t words = std::max(ArcChunk, need);
@@ -302,6 +335,7 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
     } else {
         for (size_t j = 0; j < k; ++j) arcs[j] = static_cast<uint32_t>(base + w.stepStart[j]);
         std::copy(w.stepWords.begin(), w.stepWords.end(), block + base);
+        if (timed_) block[base - 1] = w.delay;
     }
     const Expansion made{block, single_};
     // All successors first, their table entries asked for at once; then the lookups, whose memory
@@ -310,9 +344,10 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
     w.succHash.resize(k);
     for (size_t j = 0; j < k; ++j) {
         uint8_t* r = w.succ.data() + j * recBytes_;
-        std::memcpy(r, rec, recBytes_);
-        w.succHash[j] = h;
-        if (!stepOf(w, r, w.succHash[j], made, static_cast<uint32_t>(j))) {
+        const bool fits = timed_ ? fire(w, rec, w.delay, made.Step(static_cast<uint32_t>(j)), r, w.succHash[j])
+                                 : (std::memcpy(r, rec, recBytes_), w.succHash[j] = h,
+                                    stepOf(w, r, w.succHash[j], made, static_cast<uint32_t>(j)));
+        if (!fits) {
             giveUp();
             return nullptr;
         }
@@ -336,7 +371,9 @@ const uint32_t* ParallelExplore::expandSuccessor(Worker& w, uint32_t id, const u
     const uint8_t* from = BlockRecord(parent);
     w.rec.assign(from, from + recBytes_);
     uint64_t h = BlockHash(parent);
-    if (!stepOf(w, w.rec.data(), h, Expansion{parent, single_}, j)) {
+    const Expansion p{parent, single_, timed_ ? parent[3 + 2 * parent[0] + recWords_] : 0};
+    const bool fits = timed_ ? fire(w, from, p.delay, p.Step(j), w.rec.data(), h) : stepOf(w, w.rec.data(), h, p, j);
+    if (!fits) {
         giveUp();
         return nullptr;
     }
@@ -456,22 +493,25 @@ void ParallelExplore::help(Worker& w) {
     }
 }
 
-bool ParallelExplore::Start(std::span<const uint32_t> initial) {
+bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const uint32_t> clocks) {
     places_ = fire_.Places();
     single_ = fire_.PlainSingleSteps();
+    timed_ = fire_.Timed();
     const size_t n = places_.size();
-    recBytes_ = std::max<size_t>(1, n);
+    recBytes_ = std::max<size_t>(1, timed_ ? 2 * n : n);
     recWords_ = (recBytes_ + 3) / 4;
     stride_ = (16 + recBytes_ + 7) / 8 * 8;
     index_.assign(initial.size(), 0);
     for (size_t i = 0; i < n; ++i) index_[places_[i]] = static_cast<uint32_t>(i);
     initialRec_.assign(recBytes_, 0);
-    initialHash_ = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (initial[places_[i]] > 255) return false;
-        initialRec_[i] = static_cast<uint8_t>(initial[places_[i]]);
-        initialHash_ += PlaceHash(i, initialRec_[i]);
+        const uint32_t m = initial[places_[i]], c = timed_ ? clocks[places_[i]] : 0;
+        if (m > 255 || c > 255) return false;
+        initialRec_[i] = static_cast<uint8_t>(m);
+        if (timed_) initialRec_[n + i] = static_cast<uint8_t>(c);
     }
+    initialHash_ = 0;
+    for (size_t i = 0; i < recBytes_; ++i) initialHash_ += PlaceHash(i, initialRec_[i]);
     shards_ = std::make_unique<Shard[]>(Shards);
     dir_ = std::make_unique<std::atomic<std::atomic<const uint32_t*>*>[]>(Pages);
     charge(Pages * sizeof(void*));

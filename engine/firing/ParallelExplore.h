@@ -1,8 +1,8 @@
 #pragma once
-// Exploration of the reachable markings on threads of its own, for the state graph without clocks
-// whose step lists depend on the marking alone (TorvFire::StepListsOfMarkings). Each expanded
-// marking is published with its steps and the successor each one leads to; numbers here are the
-// order in which threads happened to find markings. The state graph reads the expansions in its own order while they are
+// Exploration of the reachable states (markings, with their clocks in timed nets) on threads of its
+// own, for the state graph whose step lists depend on the state alone (TorvFire::StepListsOfStates).
+// Each expanded state is published with its steps and the successor each one leads to; numbers here
+// are the order in which threads happened to find states. The state graph reads the expansions in its own order while they are
 // being made and numbers its states itself, so nothing it stores depends on timing.
 //
 // The leading thread makes the same depth-first walk as the state graph (successors in step-list
@@ -24,7 +24,7 @@ class TorvFire;
 
 class ParallelExplore {
 public:
-    // fire: an initialised rule with StepListsOfMarkings(), not changed while the exploration runs;
+    // fire: an initialised rule with StepListsOfStates(), not changed while the exploration runs;
     // byteLimit: memory the exploration may take (0: no limit).
     ParallelExplore(const TorvFire& fire, unsigned threads, size_t byteLimit);
     // Ends the threads (at once when they are still working).
@@ -32,15 +32,16 @@ public:
     ParallelExplore(const ParallelExplore&) = delete;
     ParallelExplore& operator=(const ParallelExplore&) = delete;
 
-    // Starts the threads from the marking (by place number); false when it cannot (a count beyond
-    // 255, no thread).
-    bool Start(std::span<const uint32_t> initial);
+    // Starts the threads from the marking and, in timed nets, the clocks (by place number); false
+    // when it cannot (a count or clock beyond 255, no thread).
+    bool Start(std::span<const uint32_t> initial, std::span<const uint32_t> clocks);
     uint32_t Initial() const { return initial_; }
 
-    // A marking's steps in list order and the marking each of them leads to.
+    // A state's steps in list order, the state each of them leads to, and its delay.
     struct Expansion {
         const uint32_t* block = nullptr;
         bool single = true; // every step is one transition
+        uint32_t delay = 0;
         uint32_t Size() const { return block[0]; }
         uint32_t Successor(uint32_t j) const { return block[1 + block[0] + j]; }
         // The transitions of step j, ascending.
@@ -55,6 +56,8 @@ public:
     // it. The markings must be asked for in the walk's order: the leader stays a bounded number of
     // markings ahead of the ones asked for.
     bool Get(uint32_t m, Expansion& x) const;
+    // The clocks of an expanded state of a timed net, into a vector by place number.
+    void ClocksOf(const Expansion& x, std::vector<uint32_t>& clock) const;
     // Ends the threads; expansions already got stay readable.
     void Stop();
     bool GaveUp() const { return gaveUp_.load(); }
@@ -85,14 +88,22 @@ private:
     // published block: false when a count leaves 0..255.
     bool step(uint8_t* rec, uint64_t& h, uint32_t t) const;
     bool stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansion& parent, uint32_t j) const;
-    // The steps of a marking by the rule itself, into w.steps (offsets) and w.stepWords.
+    // The steps of a state by the worker's copy of the rule, into w.list, w.stepWords (length and
+    // transitions of each), w.stepStart (where each starts) and w.delay; false when it exploded.
     bool stepList(Worker& w, const uint8_t* rec);
+    // A state's record into the worker's rule.
+    void load(Worker& w, const uint8_t* rec) const;
+    // The record and hash of the state that firing the step after the delay leads to, by the rule
+    // (with clocks); false when a count or clock leaves 0..255.
+    bool fire(Worker& w, const uint8_t* from, uint32_t delay, std::span<const uint32_t> step, uint8_t* to,
+              uint64_t& h) const;
     bool charge(size_t bytes);
     bool ahead(uint64_t made) const;
     void giveUp() { abort_.store(true), gaveUp_.store(true); }
 
     const TorvFire& fire_;
     bool single_ = true; // TorvFire::PlainSingleSteps
+    bool timed_ = false;
     unsigned threads_;
     size_t limit_;
     std::vector<uint32_t> places_;

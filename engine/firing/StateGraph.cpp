@@ -252,8 +252,7 @@ bool Generator::stopRequested() {
 // replay() numbers them in run()'s order. That holds for single steps without clocks, without
 // reductions, bad states or depth limit, and without a covering test that must look at the stack.
 const char* Generator::oneThreadReason() const {
-    if (timed_) return "timed nets";
-    if (!f_.StepListsOfMarkings()) return "this firing mode";
+    if (!f_.StepListsOfStates()) return "this firing mode";
     if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
     if (e_.opts.MXF) return "a bad-state predicate";
     if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
@@ -291,7 +290,7 @@ void Generator::WORKOUT() {
         } else if (walked == Walked::GoOn) {
             // The states numbered so far are the ones this thread would have numbered: it takes
             // over at the arc where the walk stopped.
-            st_.ReSetState(at.state, f_.MARK, nullptr);
+            st_.ReSetState(at.state, f_.MARK, timed_ ? &f_.Clock : nullptr);
             f_.SetConditions();
             follow(at, true);
         }
@@ -474,7 +473,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     const size_t limit = S_.budget.limit() ? (S_.budget.limit() - std::min(S_.budget.limit(), S_.budget.used())) / 2 : 0;
     // This thread numbers the states; the others explore.
     ParallelExplore x(f_, std::max(1u, threads - 1), limit);
-    if (!x.Start(f_.MARK)) return Walked::Again;
+    if (!x.Start(f_.MARK, f_.Clock)) return Walked::Again;
     struct Walk {
         uint32_t state, marking, next, end;
         ParallelExplore::Expansion ex;
@@ -485,7 +484,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     std::vector<uint32_t> number;
     std::vector<Walk> stack;
     // The marking of cur: its successor's is made from it by the step's effect.
-    std::vector<uint32_t> mark = f_.MARK, steps;
+    std::vector<uint32_t> mark = f_.MARK, clock = f_.Clock, steps;
     // As in run(): a new state's diagram path is its parent's up to the first place the step
     // changes. After a return to a state its path and marking are made when a successor needs them.
     Diagram::Path curPath(places.size()), succPath(places.size());
@@ -495,6 +494,12 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     auto create = [&](uint32_t m, const ParallelExplore::Expansion& ex, size_t from) -> uint32_t {
         const uint32_t ml = st_.InsertMarkingFrom(mark, succPath, from);
         numberNew(st_.MD, ml, st_.NumM);
+        uint32_t cl = 0;
+        if (timed_) {
+            x.ClocksOf(ex, clock);
+            cl = st_.InsertAkt(false, clock);
+            numberNew(st_.UD, cl, st_.NumU);
+        }
         steps.clear();
         try {
             for (uint32_t j = 0; j < ex.Size(); ++j) steps.push_back(st_.Steps.PutToTree(ex.Step(j)));
@@ -505,7 +510,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             st_.EndOfMemory = true;
             return 0;
         }
-        const uint32_t s = st_.CreateState(ml, 0, steps, 0);
+        const uint32_t s = st_.CreateState(ml, cl, steps, ex.delay);
         if (s == 0) return 0;
         e_.io.ZAEHLER(true);
         if (m >= number.size()) number.resize(std::max<size_t>(m + 1, number.size() + number.size() / 2 + 1024), 0);
@@ -546,7 +551,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             // From here on as run() does it, starting with this arc.
             auto frame = [&](const Walk& w) {
                 const uint32_t first = st_.FirstA(w.state);
-                return Frame{w.state, 0, first + w.next, first + w.end};
+                return Frame{w.state, w.ex.delay, first + w.next, first + w.end};
             };
             stack_.clear();
             for (const Walk& w : stack) push(frame(w));

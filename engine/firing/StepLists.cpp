@@ -63,6 +63,10 @@ uint32_t TorvFire::FireList(std::vector<uint32_t>& stepNrs) {
     uint32_t delay = 0;
     try {
         if (singleStepsOfOne(delay, stepNrs)) {
+            for (uint32_t& x : stepNrs) {
+                const uint32_t t = x;
+                x = tree_.PutToTree(std::span<const uint32_t>(&t, 1));
+            }
             if (NotDone) Initialized = false;
             return delay;
         }
@@ -85,10 +89,21 @@ uint32_t TorvFire::FireList(std::vector<uint32_t>& stepNrs) {
     return delay;
 }
 
-bool TorvFire::singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs) {
+uint32_t TorvFire::StepsOfState(StepList& lst) {
+    lst.clear();
+    uint32_t delay = 0;
+    std::vector<uint32_t> singles;
+    if (singleStepsOfOne(delay, singles)) {
+        for (uint32_t t : singles) lst.push_back(Step{t});
+        return delay;
+    }
+    return ComputeStepList(lst);
+}
+
+bool TorvFire::singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& trs) {
     // Single steps without the stubborn reduction: when no candidate sends a signal, every step is
-    // one candidate alone, and its number is found without building the list. Otherwise the full
-    // computation below runs.
+    // one candidate alone, in list order, without building the list. Otherwise the full computation
+    // below runs.
     if (!(fmod_ == 'S' || (Insensitive && fmod_ == 'D')) || (StubbornFireList && stubbornOn()) || CandidateMask)
         return false;
     delay = 0;
@@ -100,7 +115,7 @@ bool TorvFire::singleStepsOfOne(uint32_t& delay, std::vector<uint32_t>& stepNrs)
     for (uint32_t t : candidates_)
         if (!OutSig[t].empty()) return false;
     for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it)
-        if (greedy_.empty() || tr_[*it].GRDY) stepNrs.push_back(tree_.PutToTree(std::span<const uint32_t>(&*it, 1)));
+        if (greedy_.empty() || tr_[*it].GRDY) trs.push_back(*it);
     return true;
 }
 

@@ -60,7 +60,7 @@ protected:
         Engine gen(term, Profile::Standalone);
         gen.io.AutoFile = true;
         make(gen);
-        ASSERT_TRUE(bench::WriteNetFiles(gen, "net"));
+        ASSERT_TRUE(bench::WriteNetFiles(gen, "net", times));
         gen.io.CloseAll();
     }
 
@@ -81,6 +81,7 @@ protected:
         e.opts.FMOD = mode;
         e.opts.TIMED = timed;
         e.opts.PRIORS = priorities;
+        if (depth != 0) e.opts.MXD = depth;
         // A command at a time, its argument from the window; the arcs file of "StateGraph" is
         // written before "CheckCTL" builds a graph of its own.
         auto execute = [&](const std::string& command, const std::string& argument = {}) {
@@ -110,6 +111,8 @@ protected:
     uint32_t stopAfter = 3000;
     char mode = 'S';
     bool timed = false, priorities = false;
+    std::vector<bench::ArcInterval> times; // of a timed net, written beside it
+    uint32_t depth = 0;                    // a depth limit (0: none)
     size_t memory = 0; // bytes the generation may take beyond what is in use (0: no limit)
 
     // The same outputs for 1, 2 and 3 threads; returns the one-thread outputs. Counts the nets
@@ -188,27 +191,45 @@ TEST_F(Threads, StopAndCountsBeyondAByteGiveTheSameResults) {
 
 TEST_F(Threads, RandomNetsGiveTheSameResults) {
     std::mt19937 rng(20261214);
-    int complete = 0, covered = 0;
-    for (int i = 0; i < 240; ++i) {
+    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    int complete = 0, covered = 0, timedParallel = 0, timedMoving = 0;
+    for (int i = 0; i < 300; ++i) {
         SCOPED_TRACE(i);
         // Single steps, maximal steps with their subsets, and the diamond mode; a third of the nets
-        // with priorities, half of them with signals.
+        // with priorities, a fifth with clocks, half of them with signals.
         mode = "SND"[i % 3];
         priorities = i % 6 < 2;
+        timed = i % 5 == 0;
         SCOPED_TRACE(mode);
+        SCOPED_TRACE(timed ? "timed" : "untimed");
+        times.clear();
         writeNet([&](Engine& x) {
             test::RandomNet(x, rng, i % 2 == 0);
-            if (priorities)
-                x.PN.forEachTrans([&](NDREC* t) { t->PRIO = std::uniform_int_distribution<uint32_t>(0, 2)(rng); });
+            if (priorities) x.PN.forEachTrans([&](NDREC* t) { t->PRIO = pick(0, 2); });
+            // Every input arc of a timed net gets an interval from 0..2 to 0..4 or on.
+            if (timed)
+                x.PN.forEachTrans([&](NDREC* t) {
+                    for (const BagEntry& a : t->PRED) {
+                        const uint32_t eft = pick(0, 2), wide = pick(0, 3);
+                        times.push_back({a.PL, t->NR, eft, wide == 3 ? NotSet : eft + wide});
+                    }
+                });
         });
+        const int before = parallel;
         const Outputs o = same({"EF m(p1) = 0", "AG EF p2"});
+        timedParallel += timed && parallel > before;
+        timedMoving += timed && o.report.find("The initial state is dead!") == std::string::npos;
         complete += o.report.find("The computed graph is not complete.") == std::string::npos;
         covered += o.report.find(" covers state nr.") != std::string::npos;
         if (HasFailure()) break;
     }
+    times.clear();
+    timed = false;
     EXPECT_GT(complete, 60);
     EXPECT_GT(covered, 0);
-    EXPECT_GT(parallel, 100);
+    EXPECT_GT(parallel, 150);
+    EXPECT_GT(timedParallel, 30);
+    EXPECT_GT(timedMoving, 30); // the intervals were read: transitions fire
 }
 
 TEST_F(Threads, ExplorationBeyondItsMemoryGoesOnOneThread) {
@@ -226,17 +247,18 @@ TEST_F(Threads, ExplorationBeyondItsMemoryGoesOnOneThread) {
 }
 
 TEST_F(Threads, OneThreadModesSaySoWhenThreadsWereAsked) {
-    // A net with a signal, timed: the clocks keep it to one thread; untimed it takes several.
+    // A net with a signal and a depth limit: the limit keeps it to one thread; without it the net
+    // takes several.
     writeNet([](Engine& x) {
         bench::NetBuilder b(x);
         b.place(1, 1), b.place(2), b.trans(1), b.trans(2);
         b.in(1, 1), b.out(1, 2), b.in(2, 2), b.out(2, 1), b.signal(1, 2);
     });
-    timed = true;
+    depth = 10;
     const Outputs given = run(2, {});
-    EXPECT_NE(given.terminal.find("Generation on one thread: timed nets.\n"), std::string::npos) << given.terminal;
+    EXPECT_NE(given.terminal.find("Generation on one thread: a depth limit.\n"), std::string::npos) << given.terminal;
     EXPECT_EQ(given.report.find("Generation on one thread"), std::string::npos);
-    timed = false;
+    depth = 0;
     EXPECT_EQ(run(2, {}).terminal.find("one thread"), std::string::npos);
     // Without signals nothing is said.
     writeNet([](Engine& x) { bench::DiningPhilosophers(x, 3); });
