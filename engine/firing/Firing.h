@@ -96,6 +96,12 @@ public:
     void LoadFromNodes();
 
     const std::vector<uint32_t>& Places() const { return places_; }
+    // The input and output places of transition t, repeats possible: firing it puts their clocks to 0.
+    template <class F>
+    void ForArcPlaces(uint32_t t, F&& f) const {
+        for (const PreArc& a : pre(t)) f(a.place);
+        for (const PlaceArc& a : post(t)) f(a.place);
+    }
     // The effect of every transition, by transition number (empty for a number without one).
     const std::vector<Effect>& Effects() const { return effect_; }
     bool Timed() const { return timed_; }

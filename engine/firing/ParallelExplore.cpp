@@ -84,6 +84,9 @@ struct ParallelExplore::Worker {
     std::unique_ptr<TorvFire> rule;
     StepList list;
     uint32_t delay = 0; // of the list
+    // Clocks: by record position, the stamp of the step that takes from or puts on the place.
+    std::vector<uint32_t> stamp;
+    uint32_t stampNow = 0;
     std::vector<uint32_t> stepWords, stepStart, touched;
     std::vector<int64_t> delta;
     std::vector<uint8_t> isTouched;
@@ -238,8 +241,7 @@ bool ParallelExplore::step(uint8_t* rec, uint64_t& h, uint32_t t) const {
     return true;
 }
 
-bool ParallelExplore::stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansion& parent, uint32_t j) const {
-    const std::span<const uint32_t> s = parent.Step(j);
+bool ParallelExplore::stepOf(Worker& w, uint8_t* rec, uint64_t& h, std::span<const uint32_t> s) const {
     if (s.size() == 1) return step(rec, h, s[0]);
     // The whole step's change by place first: one of its transitions may put back what another
     // one takes, and only the result must lie within the record.
@@ -274,16 +276,27 @@ void ParallelExplore::load(Worker& w, const uint8_t* rec) const {
 
 bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::span<const uint32_t> step, uint8_t* to,
                            uint64_t& h) const {
-    load(w, from);
-    TorvFire& r = *w.rule;
-    r.FireStep(step, delay);
+    // As TorvFire::FireStep: the counts change by the step's effect; the clock of a place the step
+    // takes from or puts on, or that is left empty, goes to 0; every other one advances by the delay
+    // up to its stop time.
     const size_t n = places_.size();
-    h = 0;
-    for (size_t i = 0; i < recBytes_; ++i) {
-        const uint32_t v = i < n ? r.MARK[places_[i]] : r.Clock[places_[i - n]];
-        if (v > 255) return false;
-        to[i] = static_cast<uint8_t>(v);
-        h += PlaceHash(i, v);
+    std::memcpy(to, from, recBytes_);
+    if (!stepOf(w, to, h, step)) return false;
+    if (++w.stampNow == 0) {
+        std::fill(w.stamp.begin(), w.stamp.end(), 0);
+        w.stampNow = 1;
+    }
+    for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { w.stamp[index_[p]] = w.stampNow; });
+    auto set = [&](size_t i, uint32_t c) {
+        if (c == to[n + i]) return true;
+        if (c > 255) return false;
+        h += PlaceHash(n + i, c) - PlaceHash(n + i, to[n + i]);
+        to[n + i] = static_cast<uint8_t>(c);
+        return true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = to[i] == 0 || w.stamp[i] == w.stampNow ? 0 : static_cast<uint32_t>(std::min<uint64_t>(uint64_t(to[n + i]) + delay, cst_[i]));
+        if (!set(i, c)) return false;
     }
     return true;
 }
@@ -344,9 +357,10 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
     w.succHash.resize(k);
     for (size_t j = 0; j < k; ++j) {
         uint8_t* r = w.succ.data() + j * recBytes_;
-        const bool fits = timed_ ? fire(w, rec, w.delay, made.Step(static_cast<uint32_t>(j)), r, w.succHash[j])
-                                 : (std::memcpy(r, rec, recBytes_), w.succHash[j] = h,
-                                    stepOf(w, r, w.succHash[j], made, static_cast<uint32_t>(j)));
+        const std::span<const uint32_t> st = made.Step(static_cast<uint32_t>(j));
+        w.succHash[j] = h;
+        const bool fits = timed_ ? fire(w, rec, w.delay, st, r, w.succHash[j])
+                                 : (std::memcpy(r, rec, recBytes_), stepOf(w, r, w.succHash[j], st));
         if (!fits) {
             giveUp();
             return nullptr;
@@ -372,7 +386,7 @@ const uint32_t* ParallelExplore::expandSuccessor(Worker& w, uint32_t id, const u
     w.rec.assign(from, from + recBytes_);
     uint64_t h = BlockHash(parent);
     const Expansion p{parent, single_, timed_ ? parent[3 + 2 * parent[0] + recWords_] : 0};
-    const bool fits = timed_ ? fire(w, from, p.delay, p.Step(j), w.rec.data(), h) : stepOf(w, w.rec.data(), h, p, j);
+    const bool fits = timed_ ? fire(w, from, p.delay, p.Step(j), w.rec.data(), h) : stepOf(w, w.rec.data(), h, p.Step(j));
     if (!fits) {
         giveUp();
         return nullptr;
@@ -503,6 +517,9 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const u
     stride_ = (16 + recBytes_ + 7) / 8 * 8;
     index_.assign(initial.size(), 0);
     for (size_t i = 0; i < n; ++i) index_[places_[i]] = static_cast<uint32_t>(i);
+    cst_.clear();
+    if (timed_)
+        for (uint32_t p : places_) cst_.push_back(p < fire_.CST.size() ? fire_.CST[p] : 0);
     initialRec_.assign(recBytes_, 0);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t m = initial[places_[i]], c = timed_ ? clocks[places_[i]] : 0;
@@ -519,11 +536,10 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const u
     for (unsigned t = 0; t < threads_; ++t) {
         auto w = std::make_unique<Worker>();
         w->mark.assign(initial.size(), 0);
-        if (!single_) {
-            w->rule = fire_.QuietCopy();
-            w->delta.assign(n, 0);
-            w->isTouched.assign(n, 0);
-        }
+        w->delta.assign(n, 0);
+        w->isTouched.assign(n, 0);
+        if (!single_) w->rule = fire_.QuietCopy();
+        if (timed_) w->stamp.assign(n, 0);
         workers_.push_back(std::move(w));
     }
     initial_ = findOrAdd(initialRec_.data(), initialHash_);

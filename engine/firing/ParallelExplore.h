@@ -84,17 +84,17 @@ private:
     std::atomic<const uint32_t*>& slot(uint32_t id);
     uint32_t findOrAdd(const uint8_t* rec, uint64_t h);
     void prefetch(uint64_t h) const;
-    // A successor's record and hash from its parent's by one transition or by step j of a
-    // published block: false when a count leaves 0..255.
+    // Without clocks, a successor's record and hash from its parent's by one transition or a step:
+    // false when a count leaves 0..255.
     bool step(uint8_t* rec, uint64_t& h, uint32_t t) const;
-    bool stepOf(Worker& w, uint8_t* rec, uint64_t& h, const Expansion& parent, uint32_t j) const;
+    bool stepOf(Worker& w, uint8_t* rec, uint64_t& h, std::span<const uint32_t> step) const;
     // The steps of a state by the worker's copy of the rule, into w.list, w.stepWords (length and
     // transitions of each), w.stepStart (where each starts) and w.delay; false when it exploded.
     bool stepList(Worker& w, const uint8_t* rec);
     // A state's record into the worker's rule.
     void load(Worker& w, const uint8_t* rec) const;
-    // The record and hash of the state that firing the step after the delay leads to, by the rule
-    // (with clocks); false when a count or clock leaves 0..255.
+    // With clocks: the record and hash (h: the parent's on entry) of the state that firing the step
+    // after the delay leads to; false when a count or clock leaves 0..255.
     bool fire(Worker& w, const uint8_t* from, uint32_t delay, std::span<const uint32_t> step, uint8_t* to,
               uint64_t& h) const;
     bool charge(size_t bytes);
@@ -108,6 +108,7 @@ private:
     size_t limit_;
     std::vector<uint32_t> places_;
     std::vector<uint32_t> index_; // by place number: position in places_
+    std::vector<uint32_t> cst_;   // with clocks, by position: the place's clock stop time
     size_t recBytes_ = 1, recWords_ = 1, stride_ = 16;
     std::unique_ptr<Shard[]> shards_;
     std::vector<std::unique_ptr<Worker>> workers_;
