@@ -248,9 +248,10 @@ bool Generator::stopRequested() {
     return true;
 }
 
-// The parallel exploration finds the same markings and step lists as the walk of run(), and
-// replay() numbers them in run()'s order. That holds for single steps without clocks, without
-// reductions, bad states or depth limit, and without a covering test that must look at the stack.
+// The parallel exploration finds the same states and step lists as the walk of run(), and
+// runParallel() numbers them in run()'s order. That holds in every firing mode, with or without
+// clocks, as long as a state's list depends on the state alone (no stubborn reduction), and without
+// the symmetric reduction, bad states, a depth limit, or a covering test that must look at the stack.
 const char* Generator::oneThreadReason() const {
     if (!f_.StepListsOfStates()) return "this firing mode";
     if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
