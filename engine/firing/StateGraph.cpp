@@ -253,7 +253,7 @@ bool Generator::stopRequested() {
 // clocks, as long as a state's list depends on the state alone (no stubborn reduction), and without
 // the symmetric reduction, bad states, a depth limit, or a covering test that must look at the stack.
 const char* Generator::oneThreadReason() const {
-    if (!f_.StepListsOfStates()) return "this firing mode";
+    if (!f_.StepListsOfStates()) return "the stubborn reduction";
     if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
     if (e_.opts.MXF) return "a bad-state predicate";
     if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
