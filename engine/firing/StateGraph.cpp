@@ -59,11 +59,13 @@ private:
     }
     void prepareCoveringTest();
     void coverKeys(Frame& f) const;
-    void successorKeys(const Frame& parent, uint32_t step, Frame& f);
+    // now: the successor's marking; before: the parent's, read only where the step changes it.
+    void successorKeys(const Frame& parent, std::span<const uint32_t> step, Frame& f, const std::vector<uint32_t>& now,
+                       const std::vector<uint32_t>& before);
     void rebucket();
     void push(const Frame& f);
     Frame pop();
-    bool WeakBoundTest(const Frame& f);
+    bool WeakBoundTest(const Frame& f, const std::vector<uint32_t>& mark);
     // The steps of the state just reached from parent by `fired`, derived from parent's steps.
     bool stepsAfter(const Frame& parent, uint32_t fired, std::vector<uint32_t>& steps, uint32_t& delay);
     bool isBad();
@@ -95,7 +97,6 @@ private:
     std::vector<uint8_t> inKey_;       // by place: in keyPlaces_
     std::vector<uint32_t> seen_;       // by place: stamp of the last step that changed it
     uint32_t seenNow_ = 0;
-    const std::vector<uint32_t>* parentMark_ = nullptr; // the marking of the state being expanded
     std::vector<uint32_t> path_;                       // for the reference test only
     std::vector<uint32_t> parentTrs_;                  // stepsAfter's work list
 };
@@ -132,8 +133,9 @@ void Generator::prepareCoveringTest() {
 }
 
 // The keys of a successor from its parent's: only the places that the step's transitions change
-// can differ (the firing rule's arrays hold the successor, parentMark_ the parent).
-void Generator::successorKeys(const Frame& parent, uint32_t step, Frame& f) {
+// can differ.
+void Generator::successorKeys(const Frame& parent, std::span<const uint32_t> step, Frame& f,
+                              const std::vector<uint32_t>& now, const std::vector<uint32_t>& before) {
     f.tokens = parent.tokens;
     f.key = parent.key;
     if (++seenNow_ == 0) {
@@ -141,12 +143,12 @@ void Generator::successorKeys(const Frame& parent, uint32_t step, Frame& f) {
         seenNow_ = 1;
     }
     const std::vector<Effect>& effects = f_.Effects();
-    for (uint32_t t : st_.Steps.Step(step))
+    for (uint32_t t : step)
         for (const auto& [p, d] : effects[t]) {
             f.tokens += static_cast<uint64_t>(d);
             if (!inKey_[p] || seen_[p] == seenNow_) continue;
             seen_[p] = seenNow_;
-            f.key += Mix(static_cast<uint64_t>(p) << 32 | f_.MARK[p]) - Mix(static_cast<uint64_t>(p) << 32 | (*parentMark_)[p]);
+            f.key += Mix(static_cast<uint64_t>(p) << 32 | now[p]) - Mix(static_cast<uint64_t>(p) << 32 | before[p]);
         }
 }
 
@@ -184,7 +186,7 @@ Frame Generator::pop() {
     return f;
 }
 
-bool Generator::WeakBoundTest(const Frame& f) {
+bool Generator::WeakBoundTest(const Frame& f, const std::vector<uint32_t>& mark) {
     if (S_.hooks.WeakBoundReference) {
         path_.clear();
         for (const Frame& a : stack_) path_.push_back(a.state);
@@ -199,7 +201,7 @@ bool Generator::WeakBoundTest(const Frame& f) {
         // A covering with more tokens somewhere has a larger total; equal totals cannot cover
         // strictly, and equal markings are the same state in untimed mode.
         if (a.tokens >= f.tokens) continue;
-        if (!copied) st_.MA = f_.MARK, copied = true;
+        if (!copied) st_.MA = mark, copied = true;
         PTREC more;
         bool diagramError = false;
         if (!st_.CoveredLeaf(st_.MA, st_.MAR(a.state), more, diagramError)) {
@@ -249,15 +251,16 @@ bool Generator::stopRequested() {
 }
 
 // The parallel exploration finds the same states and step lists as the walk of run(), and
-// runParallel() numbers them in run()'s order. That holds in every firing mode, with or without
-// clocks, as long as a state's list depends on the state alone (no stubborn reduction), and without
-// the symmetric reduction, bad states, a depth limit, or a covering test that must look at the stack.
+// runParallel() numbers them in run()'s order and makes run()'s covering test on its own stack.
+// That holds in every firing mode, with or without clocks, as long as a state's list depends on the
+// state alone (no stubborn reduction), and without the symmetric reduction, bad states, a depth
+// limit, or the reference covering test of the tests.
 const char* Generator::oneThreadReason() const {
     if (!f_.StepListsOfStates()) return "the stubborn reduction";
     if (e_.opts.SymRed && S_.hooks.SymSearch) return "the symmetric reduction";
     if (e_.opts.MXF) return "a bad-state predicate";
     if (e_.opts.MXD != NoDepthLimit) return "a depth limit";
-    if (weak_ && (!noCovering_ || S_.hooks.WeakBoundReference)) return "the unboundedness test";
+    if (weak_ && S_.hooks.WeakBoundReference) return "the unboundedness test";
     return nullptr;
 }
 
@@ -340,7 +343,6 @@ void Generator::follow(Frame cur, bool polled) {
     std::vector<uint32_t> steps;
     uint32_t ml = 0, cl = 0;
     std::vector<uint32_t> curMark = f_.MARK, curClock = f_.Clock;
-    parentMark_ = &curMark;
     // The diagram path of cur's marking: a successor shares it up to the first place that changed,
     // so only the rest of its path is looked up.
     Diagram::Path curPath, succPath(places.size());
@@ -442,12 +444,12 @@ void Generator::follow(Frame cur, bool polled) {
 
         const Frame parent = cur;
         cur = Frame{s, newDelay, 0, 0}; // no arcs to follow: the next round backtracks
-        if (weak_ && !noCovering_) successorKeys(parent, st_.Arc(arc).StpNr, cur);
+        if (weak_ && !noCovering_) successorKeys(parent, st_.Steps.Step(st_.Arc(arc).StpNr), cur, f_.MARK, curMark);
         if (tooDeep) {
             S_.cut = true;
             continue;
         }
-        if (weak_ && WeakBoundTest(cur)) {
+        if (weak_ && WeakBoundTest(cur, f_.MARK)) {
             S_.covered = true;
             break;
         }
@@ -478,6 +480,15 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     struct Walk {
         uint32_t state, marking, next, end;
         ParallelExplore::Expansion ex;
+        Frame keys; // for the covering test, as run() keeps them on its stack
+    };
+    // The covering test needs the ancestors on stack_, with their keys, as run() has them.
+    const bool covering = weak_ && !noCovering_;
+    auto frame = [&](const Walk& w) {
+        const uint32_t first = st_.FirstA(w.state);
+        Frame f = w.keys;
+        f.state = w.state, f.delay = w.ex.delay, f.next = first + w.next, f.end = first + w.end;
+        return f;
     };
     const std::vector<uint32_t>& places = f_.Places();
     const std::vector<Effect>& effects = f_.Effects();
@@ -486,6 +497,8 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     std::vector<Walk> stack;
     // The marking of cur: its successor's is made from it by the step's effect.
     std::vector<uint32_t> mark = f_.MARK, clock = f_.Clock, steps;
+    // With the covering test: the parent's counts where the step changed them.
+    std::vector<uint32_t> before = covering ? mark : std::vector<uint32_t>();
     // As in run(): a new state's diagram path is its parent's up to the first place the step
     // changes. After a return to a state its path and marking are made when a successor needs them.
     Diagram::Path curPath(places.size()), succPath(places.size());
@@ -516,12 +529,13 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
         e_.io.ZAEHLER(true);
         if (m >= number.size()) number.resize(std::max<size_t>(m + 1, number.size() + number.size() / 2 + 1024), 0);
         number[m] = s;
-        if (steps.empty()) INEXCL(st_.DeadSt, s, true);
         return s;
     };
-    Walk cur{1, x.Initial(), 0, 0, {}};
+    Walk cur{1, x.Initial(), 0, 0, {}, {}};
     if (!x.Get(cur.marking, cur.ex)) return Walked::Again;
     if (create(cur.marking, cur.ex, 0) == 0) return Walked::Done;
+    if (st_.ArcNum(1) == 0) INEXCL(st_.DeadSt, 1, true);
+    if (weak_) coverKeys(cur.keys);
     cur.end = st_.ArcNum(1);
     std::swap(curPath, succPath);
     curMade = true;
@@ -532,6 +546,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             while (!stack.empty()) {
                 cur = stack.back();
                 stack.pop_back();
+                if (covering) pop();
                 if (cur.next != cur.end) {
                     more = true;
                     break;
@@ -547,27 +562,29 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             st_.Arc(arc).target = number[succ];
             continue;
         }
-        Walk next{0, succ, 0, 0, {}};
+        Walk next{0, succ, 0, 0, {}, {}};
         if (!x.Get(succ, next.ex)) {
             // From here on as run() does it, starting with this arc.
-            auto frame = [&](const Walk& w) {
-                const uint32_t first = st_.FirstA(w.state);
-                return Frame{w.state, w.ex.delay, first + w.next, first + w.end};
-            };
             stack_.clear();
+            std::fill(bucketTop_.begin(), bucketTop_.end(), 0);
             for (const Walk& w : stack) push(frame(w));
             --cur.next;
             at = frame(cur);
             return Walked::GoOn;
         }
         stack.push_back(cur);
+        if (covering) push(frame(cur));
         if (!curMade) {
             st_.MarkingPath(st_.MAR(cur.state), curPath);
             st_.ReSetState(cur.state, mark, nullptr);
             curMade = true;
         }
         size_t from = places.size();
-        for (uint32_t t : cur.ex.Step(k))
+        const std::span<const uint32_t> step = cur.ex.Step(k);
+        if (covering)
+            for (uint32_t t : step)
+                for (const auto& [p, d] : effects[t]) before[p] = mark[p];
+        for (uint32_t t : step)
             for (const auto& [p, d] : effects[t]) {
                 from = std::min<size_t>(from, st_.placeIndex[p]);
                 mark[p] += static_cast<uint32_t>(d); // the step's sum lies within a count
@@ -577,6 +594,15 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
         if (next.state == 0) break;
         st_.Arc(arc).target = next.state;
         next.end = st_.ArcNum(next.state);
+        if (covering) {
+            successorKeys(cur.keys, step, next.keys, mark, before);
+            next.keys.state = next.state;
+            if (WeakBoundTest(next.keys, mark)) {
+                S_.covered = true;
+                break;
+            }
+        }
+        if (next.end == 0) INEXCL(st_.DeadSt, next.state, true);
         cur = next;
         std::swap(curPath, succPath);
     }

@@ -1,8 +1,8 @@
 // The state graph generated on several threads must be the one-thread graph byte for byte: the same
 // result lines of "StateGraph", "ComputeSCCs", "Liveness" and "CheckCTL", the same session report
 // and the same arcs file, for 1, 2 and 3 threads, on the benchmark families and on random nets with
-// signals, conditions and priorities in the single, maximal-step and diamond modes (growing nets,
-// whose unboundedness test walks the stack, generate on one thread; the others on several).
+// signals, conditions, priorities and clocks in the single, maximal-step and diamond modes, among
+// them growing nets whose unboundedness test looks at the generation path.
 // Runs stop after a fixed number of the window's polls, which both ways make alike, so the outcome
 // never depends on how the threads were scheduled.
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ TEST_F(Threads, FamiliesGiveTheSameResults) {
         EXPECT_EQ(o.report.find("The computed graph is not complete."), std::string::npos) << o.report;
         EXPECT_NE(o.lines.find("result: formula AG EF p1... ="), std::string::npos) << o.lines;
     }
-    EXPECT_EQ(parallel, 6); // all but the guarded philosophers, whose covering test walks the stack
+    EXPECT_EQ(parallel, 7);
 }
 
 TEST_F(Threads, StopAndCountsBeyondAByteGiveTheSameResults) {
