@@ -282,6 +282,7 @@ bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::
     const size_t n = places_.size();
     std::memcpy(to, from, recBytes_);
     if (!stepOf(w, to, h, step)) return false;
+    if (!timed_) return true;
     if (++w.stampNow == 0) {
         std::fill(w.stamp.begin(), w.stamp.end(), 0);
         w.stampNow = 1;
@@ -359,9 +360,7 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
         uint8_t* r = w.succ.data() + j * recBytes_;
         const std::span<const uint32_t> st = made.Step(static_cast<uint32_t>(j));
         w.succHash[j] = h;
-        const bool fits = timed_ ? fire(w, rec, w.delay, st, r, w.succHash[j])
-                                 : (std::memcpy(r, rec, recBytes_), stepOf(w, r, w.succHash[j], st));
-        if (!fits) {
+        if (!fire(w, rec, w.delay, st, r, w.succHash[j])) {
             giveUp();
             return nullptr;
         }
@@ -383,11 +382,10 @@ const uint32_t* ParallelExplore::expand(Worker& w, uint32_t id, const uint8_t* r
 
 const uint32_t* ParallelExplore::expandSuccessor(Worker& w, uint32_t id, const uint32_t* parent, uint32_t j) {
     const uint8_t* from = BlockRecord(parent);
-    w.rec.assign(from, from + recBytes_);
+    w.rec.resize(recBytes_);
     uint64_t h = BlockHash(parent);
     const Expansion p{parent, single_, timed_ ? parent[3 + 2 * parent[0] + recWords_] : 0};
-    const bool fits = timed_ ? fire(w, from, p.delay, p.Step(j), w.rec.data(), h) : stepOf(w, w.rec.data(), h, p.Step(j));
-    if (!fits) {
+    if (!fire(w, from, p.delay, p.Step(j), w.rec.data(), h)) {
         giveUp();
         return nullptr;
     }

@@ -93,8 +93,8 @@ private:
     bool stepList(Worker& w, const uint8_t* rec);
     // A state's record into the worker's rule.
     void load(Worker& w, const uint8_t* rec) const;
-    // With clocks: the record and hash (h: the parent's on entry) of the state that firing the step
-    // after the delay leads to; false when a count or clock leaves 0..255.
+    // The record and hash (h: the parent's on entry) of the state that firing the step after the
+    // delay leads to; false when a count or clock leaves 0..255.
     bool fire(Worker& w, const uint8_t* from, uint32_t delay, std::span<const uint32_t> step, uint8_t* to,
               uint64_t& h) const;
     bool charge(size_t bytes);
