@@ -84,6 +84,7 @@ public:
     ~BlockVec() { clear(); }
 
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     T& operator[](size_t i) { return *at(i); }
     const T& operator[](size_t i) const { return *at(i); }
 
@@ -107,6 +108,7 @@ public:
         reserveMore(1);
         (*this)[size_++] = v;
     }
+    T& back() { return *at(size_ - 1); }
     void pop_back() { --size_; }
     void clear() {
         for (size_t b = 0; b < blocks_.size(); ++b) {

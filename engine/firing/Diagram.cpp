@@ -58,7 +58,11 @@ void Diagram::growIndex() {
         };
         std::unique_ptr<uint64_t[], Free> key(static_cast<uint64_t*>(AllocatePages(bytes)), Free{bytes});
         key[0] = RootHash;
-        for (uint32_t n = 1; n < count; ++n) key[n] = ChildHash(key[nodes_[n].up], Pnr(n), Mult(n));
+        constexpr uint32_t Ahead = 16;  // a parent's key is asked for that many nodes ahead
+        for (uint32_t n = 1; n < count; ++n) {
+            if (n + Ahead < count) __builtin_prefetch(&key[nodes_[n + Ahead].up]);
+            key[n] = ChildHash(key[nodes_[n].up], Pnr(n), Mult(n));
+        }
         index_.reserveOneMore(static_cast<uint32_t>(count - 1), [&](uint32_t r) { return key[r]; });
     } catch (...) {
         if (budget_) budget_->refund(bytes);

@@ -71,7 +71,18 @@ public:
         const unsigned idBits = static_cast<unsigned>(std::bit_width(cap * 9 / 10 + 1));
         tagBits_ = idBits >= 32 ? 0 : 32 - idBits;
         tagMask_ = tagBits_ == 0 ? 0 : (1u << tagBits_) - 1;
-        for (uint32_t r = 1; r <= count; ++r) insert(hashOf(r), r);
+        // The records' slots are scattered over the table: each one is asked for some records
+        // ahead of its insertion, so that the misses overlap instead of following one another.
+        constexpr uint32_t Ahead = 16;
+        uint64_t ahead[Ahead];
+        for (uint64_t r = 1; r <= uint64_t(count) + Ahead; ++r) {
+            if (r > Ahead) insert(ahead[(r - Ahead) % Ahead], static_cast<uint32_t>(r - Ahead));
+            if (r <= count) {
+                const uint64_t h = hashOf(r);
+                ahead[r % Ahead] = h;
+                __builtin_prefetch(&slots_[home(h)], 1);
+            }
+        }
     }
 
     // Enters a record; reserveOneMore must have made room for it.

@@ -1,5 +1,9 @@
 #include "engine/firing/ParallelExplore.h"
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -14,6 +18,7 @@ namespace torv {
 namespace {
 
 constexpr unsigned ShardBits = 6;
+constexpr size_t HugePage = size_t(2) << 20;
 constexpr uint32_t Shards = 1u << ShardBits;
 constexpr size_t ArcChunk = size_t(1) << 20;     // words per arc chunk of a thread
 constexpr uint32_t MaxLocal = 1u << (32 - ShardBits);
@@ -186,7 +191,10 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
     if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.cap * 7) {
         const size_t cap = std::max<size_t>(256, sh.cap * 2);
         if (!charge(cap * stride_)) return 0;
-        PagesOf<uint8_t> grown = NewPages<uint8_t>(cap * stride_); // zeroed: every entry free
+        // Zeroed: every entry free. From half a huge page on, a whole one: a fault per huge page
+        // instead of one per small page.
+        const size_t bytes = cap * stride_ >= HugePage / 2 ? (cap * stride_ + HugePage - 1) / HugePage * HugePage : cap * stride_;
+        PagesOf<uint8_t> grown = NewPages<uint8_t>(bytes);
         for (size_t j = 0; j < sh.cap; ++j) {
             const uint8_t* from = sh.table.get() + j * stride_;
             uint64_t x;
@@ -403,7 +411,7 @@ void ParallelExplore::work(unsigned t) {
     ended_.fetch_add(1);
 }
 
-bool ParallelExplore::NextArc(std::vector<Frame>& path, Arc& a) {
+bool ParallelExplore::NextArc(BlockVec<Frame>& path, Arc& a) {
     Frame& f = path.back();
     const uint32_t k = f.block[0];
     if (f.next == k) {
@@ -431,7 +439,8 @@ void ParallelExplore::lead(Worker& w) {
     const uint32_t* first = expand(w, initial_, initialRec_.data(), initialHash_);
     if (!first) return;
     reached_.fetch_add(1);
-    std::vector<Frame> path{{initial_, 0, first}};
+    BlockVec<Frame> path; // as deep as the graph, in the worst case
+    path.push_back({initial_, 0, first});
     size_t given = 0; // frames of path offered to the helpers
     while (!path.empty()) {
         if (abort_.load(std::memory_order_relaxed)) return;
@@ -471,7 +480,7 @@ void ParallelExplore::lead(Worker& w) {
 }
 
 void ParallelExplore::help(Worker& w) {
-    std::vector<Frame> path;
+    BlockVec<Frame> path;
     while (!abort_.load(std::memory_order_relaxed) && !led_.load(std::memory_order_relaxed)) {
         if (path.empty()) {
             if (poolSize_.load(std::memory_order_relaxed) != 0) {
@@ -545,7 +554,13 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const u
     slot(initial_).store(Claimed);
     try {
         for (unsigned t = 0; t < threads_; ++t) {
-            running_.emplace_back([this, t] { work(t); });
+            running_.emplace_back([this, t] {
+#ifdef __linux__
+                // A name of its own, so that top and profilers tell the explorers from the walk.
+                pthread_setname_np(pthread_self(), "torv-explore");
+#endif
+                work(t);
+            });
             started_.fetch_add(1);
         }
     } catch (const std::system_error&) {

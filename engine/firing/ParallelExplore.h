@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/firing/BlockVec.h"
+
 namespace torv {
 
 class TorvFire;
@@ -75,7 +77,7 @@ private:
         const uint32_t* parent; // the state's published block
     };
     // The next arc of the path's top state; false when it had none left and was taken off.
-    static bool NextArc(std::vector<Frame>& path, Arc& a);
+    static bool NextArc(BlockVec<Frame>& path, Arc& a);
     void work(unsigned t);
     void lead(Worker& w);
     void help(Worker& w);

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/analyses/Properties.h"
+#include "engine/firing/BlockVec.h"
 #include "engine/firing/GraphReport.h"
 #include "engine/firing/ParallelExplore.h"
 #include "engine/firing/StateSpace.h"
@@ -87,7 +88,9 @@ private:
     TorvFire& f_;
     StateStore& st_;
     bool weak_, timed_;
-    std::vector<Frame> stack_;
+    // Deep in a depth-first generation the stack holds a good part of the graph: blocks that
+    // never move, in huge pages when large.
+    BlockVec<Frame> stack_;
     std::vector<uint8_t> forcedTaker_; // by place: a forced transition takes from it or reads it
     // No marking can strictly cover an ancestor: a weighting positive on every place never grows.
     bool noCovering_ = false;
@@ -189,7 +192,7 @@ Frame Generator::pop() {
 bool Generator::WeakBoundTest(const Frame& f, const std::vector<uint32_t>& mark) {
     if (S_.hooks.WeakBoundReference) {
         path_.clear();
-        for (const Frame& a : stack_) path_.push_back(a.state);
+        for (size_t i = 0; i < stack_.size(); ++i) path_.push_back(stack_[i].state);
         return S_.hooks.WeakBoundReference(e_, path_, f.state);
     }
     if (noCovering_) return false;
@@ -304,7 +307,6 @@ void Generator::WORKOUT() {
         st_.EndOfMemory = true;
     }
     stack_.clear();
-    stack_.shrink_to_fit();
     bucketTop_.clear();
     // The counter started at 0 and ends at the number of states generated, also when the generation
     // was stopped or cut: the front end learns what the graph holds.
@@ -480,13 +482,14 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     struct Walk {
         uint32_t state, marking, next, end;
         ParallelExplore::Expansion ex;
-        Frame keys; // for the covering test, as run() keeps them on its stack
     };
-    // The covering test needs the ancestors on stack_, with their keys, as run() has them.
+    // The covering test needs the ancestors on stack_, with their keys, as run() has them: they
+    // are pushed there in step with the walk's own stack. keys are cur's, nextKeys a successor's.
     const bool covering = weak_ && !noCovering_;
-    auto frame = [&](const Walk& w) {
+    Frame keys, nextKeys;
+    auto frame = [&](const Walk& w, const Frame& k) {
         const uint32_t first = st_.FirstA(w.state);
-        Frame f = w.keys;
+        Frame f = k;
         f.state = w.state, f.delay = w.ex.delay, f.next = first + w.next, f.end = first + w.end;
         return f;
     };
@@ -494,7 +497,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
     const std::vector<Effect>& effects = f_.Effects();
     // By exploration number: the state it became, 0 while not reached.
     std::vector<uint32_t> number;
-    std::vector<Walk> stack;
+    BlockVec<Walk> stack;
     // The marking of cur: its successor's is made from it by the step's effect.
     std::vector<uint32_t> mark = f_.MARK, clock = f_.Clock, steps;
     // With the covering test: the parent's counts where the step changed them.
@@ -531,11 +534,11 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
         number[m] = s;
         return s;
     };
-    Walk cur{1, x.Initial(), 0, 0, {}, {}};
+    Walk cur{1, x.Initial(), 0, 0, {}};
     if (!x.Get(cur.marking, cur.ex)) return Walked::Again;
     if (create(cur.marking, cur.ex, 0) == 0) return Walked::Done;
     if (st_.ArcNum(1) == 0) INEXCL(st_.DeadSt, 1, true);
-    if (weak_) coverKeys(cur.keys);
+    if (weak_) coverKeys(keys);
     cur.end = st_.ArcNum(1);
     std::swap(curPath, succPath);
     curMade = true;
@@ -546,7 +549,7 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             while (!stack.empty()) {
                 cur = stack.back();
                 stack.pop_back();
-                if (covering) pop();
+                if (covering) keys = pop();
                 if (cur.next != cur.end) {
                     more = true;
                     break;
@@ -562,18 +565,18 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
             st_.Arc(arc).target = number[succ];
             continue;
         }
-        Walk next{0, succ, 0, 0, {}, {}};
+        Walk next{0, succ, 0, 0, {}};
         if (!x.Get(succ, next.ex)) {
-            // From here on as run() does it, starting with this arc.
-            stack_.clear();
-            std::fill(bucketTop_.begin(), bucketTop_.end(), 0);
-            for (const Walk& w : stack) push(frame(w));
+            // From here on as run() does it, starting with this arc. With the covering test the
+            // ancestors are on stack_ already.
+            if (!covering)
+                for (size_t i = 0; i < stack.size(); ++i) push(frame(stack[i], Frame{}));
             --cur.next;
-            at = frame(cur);
+            at = frame(cur, keys);
             return Walked::GoOn;
         }
         stack.push_back(cur);
-        if (covering) push(frame(cur));
+        if (covering) push(frame(cur, keys));
         if (!curMade) {
             st_.MarkingPath(st_.MAR(cur.state), curPath);
             st_.ReSetState(cur.state, mark, nullptr);
@@ -595,15 +598,19 @@ Generator::Walked Generator::runParallel(unsigned threads, Frame& at) {
         st_.Arc(arc).target = next.state;
         next.end = st_.ArcNum(next.state);
         if (covering) {
-            successorKeys(cur.keys, step, next.keys, mark, before);
-            next.keys.state = next.state;
-            if (WeakBoundTest(next.keys, mark)) {
+            successorKeys(keys, step, nextKeys, mark, before);
+            nextKeys.state = next.state;
+            if (WeakBoundTest(nextKeys, mark)) {
                 S_.covered = true;
                 break;
             }
         }
         if (next.end == 0) INEXCL(st_.DeadSt, next.state, true);
+        // Whether a successor is numbered already is read at random: ask for all of them now.
+        for (uint32_t j = 0; j < next.end; ++j)
+            if (const uint32_t m = next.ex.Successor(j); m < number.size()) __builtin_prefetch(&number[m]);
         cur = next;
+        if (covering) keys = nextKeys;
         std::swap(curPath, succPath);
     }
     return Walked::Done;
