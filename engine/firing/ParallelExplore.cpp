@@ -67,7 +67,14 @@ PagesOf<T> NewPages(size_t n) {
 // open-addressing table whose entries hold the mixed hash (0: free), the number within the shard and
 // the record itself, so that a probe and the comparison read the same few cache lines.
 struct alignas(64) ParallelExplore::Shard {
-    std::mutex m;
+    // Held for one probe (or a growth of the table): a flag taken by exchange is cheaper than a
+    // mutex, and a thread that finds it taken yields until it is free.
+    std::atomic<bool> busy{false};
+    void lock() {
+        while (busy.exchange(true, std::memory_order_acquire))
+            while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() { busy.store(false, std::memory_order_release); }
     PagesOf<uint8_t> table;
     size_t cap = 0;
     uint32_t count = 0;
@@ -187,7 +194,7 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
     const uint64_t g = Mix(h) | 1; // never 0, which marks a free entry
     const uint32_t s = static_cast<uint32_t>(g >> (64 - ShardBits));
     Shard& sh = shards_[s];
-    std::lock_guard<std::mutex> lock(sh.m);
+    std::lock_guard<Shard> lock(sh);
     if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.cap * 7) {
         const size_t cap = std::max<size_t>(256, sh.cap * 2);
         if (!charge(cap * stride_)) return 0;
