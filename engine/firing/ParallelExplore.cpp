@@ -150,7 +150,7 @@ std::atomic<const uint32_t*>& ParallelExplore::slot(uint32_t id) {
     return made[id & ((1u << PageShift) - 1)];
 }
 
-bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
+bool ParallelExplore::Get(uint32_t m, Expansion& x) {
     auto published = [&] {
         const std::atomic<const uint32_t*>* page = dir_[m >> PageShift].load(std::memory_order_acquire);
         const uint32_t* b = page ? page[m & ((1u << PageShift) - 1)].load(std::memory_order_acquire) : nullptr;
@@ -168,6 +168,15 @@ bool ParallelExplore::Get(uint32_t m, Expansion& x) const {
         // The leader has reached every marking asked for in the walk's order, or reaches it next;
         // the last thread may have published it just before it ended.
         if (abort_.load() || ended_.load() == started_.load()) return published();
+        // Rather than wait, expand something the leader has left behind, as the helpers do.
+        if (!led_.load(std::memory_order_relaxed) && !ahead(published_.load(std::memory_order_relaxed))) {
+            try {
+                if (helpStep(*workers_.back(), walkPath_) != Help::Idle) continue;
+            } catch (const std::bad_alloc&) {
+                giveUp();
+                continue;
+            }
+        }
         std::this_thread::yield();
     }
 }
@@ -477,7 +486,7 @@ void ParallelExplore::lead(Worker& w) {
         path.push_back({m, 0, b});
         reached_.fetch_add(1, std::memory_order_release);
         // The oldest frame not yet offered: what remains below it is reached last.
-        if (threads_ > 1 && given + 1 < path.size() && poolSize_.load(std::memory_order_relaxed) == 0) {
+        if (given + 1 < path.size() && poolSize_.load(std::memory_order_relaxed) == 0) {
             std::lock_guard<std::mutex> lock(poolMutex_);
             pool_.push_back(path[given++]);
             poolSize_.store(pool_.size());
@@ -486,38 +495,42 @@ void ParallelExplore::lead(Worker& w) {
     led_.store(true);
 }
 
+ParallelExplore::Help ParallelExplore::helpStep(Worker& w, BlockVec<Frame>& path) {
+    if (path.empty()) {
+        if (poolSize_.load(std::memory_order_relaxed) != 0) {
+            std::lock_guard<std::mutex> lock(poolMutex_);
+            if (!pool_.empty()) {
+                path.push_back(pool_.back());
+                pool_.pop_back();
+                poolSize_.store(pool_.size());
+            }
+        }
+        if (path.empty()) return Help::Idle;
+    }
+    Arc a;
+    if (!NextArc(path, a)) return Help::Busy;
+    const uint32_t j = a.j, m = a.m;
+    const uint32_t* parent = a.parent;
+    // Only what nobody has claimed: the leader or another helper has the rest in hand.
+    std::atomic<const uint32_t*>& s = slot(m);
+    const uint32_t* b = s.load(std::memory_order_acquire);
+    if (b || !s.compare_exchange_strong(b, Claimed, std::memory_order_acq_rel)) return Help::Busy;
+    b = expandSuccessor(w, m, parent, j);
+    if (!b) return Help::End;
+    path.push_back({m, 0, b});
+    return Help::Busy;
+}
+
 void ParallelExplore::help(Worker& w) {
     BlockVec<Frame> path;
     while (!abort_.load(std::memory_order_relaxed) && !led_.load(std::memory_order_relaxed)) {
-        if (path.empty()) {
-            if (poolSize_.load(std::memory_order_relaxed) != 0) {
-                std::lock_guard<std::mutex> lock(poolMutex_);
-                if (!pool_.empty()) {
-                    path.push_back(pool_.back());
-                    pool_.pop_back();
-                    poolSize_.store(pool_.size());
-                }
-            }
-            if (path.empty()) {
-                std::this_thread::yield();
-                continue;
-            }
-        }
         if (ahead(published_.load(std::memory_order_relaxed))) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        Arc a;
-        if (!NextArc(path, a)) continue;
-        const uint32_t j = a.j, m = a.m;
-        const uint32_t* parent = a.parent;
-        // Only what nobody has claimed: the leader or another helper has the rest in hand.
-        std::atomic<const uint32_t*>& s = slot(m);
-        const uint32_t* b = s.load(std::memory_order_acquire);
-        if (b || !s.compare_exchange_strong(b, Claimed, std::memory_order_acq_rel)) continue;
-        b = expandSuccessor(w, m, parent, j);
-        if (!b) return;
-        path.push_back({m, 0, b});
+        const Help h = helpStep(w, path);
+        if (h == Help::End) return;
+        if (h == Help::Idle) std::this_thread::yield();
     }
 }
 
@@ -547,7 +560,7 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const u
     dir_ = std::make_unique<std::atomic<std::atomic<const uint32_t*>*>[]>(Pages);
     charge(Pages * sizeof(void*));
     workers_.clear();
-    for (unsigned t = 0; t < threads_; ++t) {
+    for (unsigned t = 0; t <= threads_; ++t) { // the last one is the walk's, for helping while it waits
         auto w = std::make_unique<Worker>();
         w->mark.assign(initial.size(), 0);
         w->delta.assign(n, 0);

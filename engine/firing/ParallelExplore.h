@@ -9,7 +9,8 @@
 // order, a marking entered when first reached), only ahead of it: the marking the walk asks for next
 // is always one the leader has already reached, so the walk waits at most for one expansion. Further
 // threads help: they take markings the leader has left behind on its path and expand the part below
-// them that nobody has claimed, so that the leader finds them done when it gets there.
+// them that nobody has claimed, so that the leader finds them done when it gets there. The walk
+// itself does the same while it waits for the leader.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,9 @@ public:
     // exploration gave up (a count beyond 255, or beyond the memory allowed) or was stopped before
     // it. The markings must be asked for in the walk's order: the leader stays a bounded number of
     // markings ahead of the ones asked for.
-    bool Get(uint32_t m, Expansion& x) const;
+    // While it waits, the calling thread expands markings the leader has left behind, as the
+    // helper threads do.
+    bool Get(uint32_t m, Expansion& x);
     // The clocks of an expanded state of a timed net, into a vector by place number.
     void ClocksOf(const Expansion& x, std::vector<uint32_t>& clock) const;
     // Ends the threads; expansions already got stay readable.
@@ -81,6 +84,10 @@ private:
     void work(unsigned t);
     void lead(Worker& w);
     void help(Worker& w);
+    // One arc of a helper's walk below a marking taken from the leader's path: Idle when there was
+    // nothing to take, End when the exploration ends.
+    enum class Help { Idle, Busy, End };
+    Help helpStep(Worker& w, BlockVec<Frame>& path);
     const uint32_t* expand(Worker& w, uint32_t id, const uint8_t* rec, uint64_t h);
     const uint32_t* expandSuccessor(Worker& w, uint32_t id, const uint32_t* parent, uint32_t j);
     std::atomic<const uint32_t*>& slot(uint32_t id);
@@ -128,6 +135,7 @@ private:
     // Markings on the leader's path with successors still to follow, for the helpers.
     std::mutex poolMutex_;
     std::vector<Frame> pool_;
+    BlockVec<Frame> walkPath_; // the calling thread's, helping while it waits in Get
     std::atomic<size_t> poolSize_{0};
     std::vector<uint8_t> initialRec_;
     uint64_t initialHash_ = 0;
