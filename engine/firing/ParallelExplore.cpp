@@ -17,7 +17,9 @@ namespace torv {
 
 namespace {
 
-constexpr unsigned ShardBits = 6;
+// Sixteen parts: few enough that their tables soon fill huge pages (a probe then rarely misses the
+// TLB), enough that threads seldom find a part taken.
+constexpr unsigned ShardBits = 4;
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr uint32_t Shards = 1u << ShardBits;
 constexpr size_t ArcChunk = size_t(1) << 20;     // words per arc chunk of a thread
