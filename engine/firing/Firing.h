@@ -65,9 +65,9 @@ public:
     // Without a reduction that picks steps: a state's step list depends on its marking and clocks
     // alone, so a copy of the rule computes it as this one would (StepsOfState).
     bool StepListsOfStates() const { return !(StubbornFireList && stubbornOn()) && !CandidateMask; }
-    // A copy for another thread that computes step lists and fires steps on states of its own: it
-    // writes nothing (a list that explodes only sets NotDone, a count overflow only throws) and is
-    // not used to number steps.
+    // A copy for another thread that computes the step lists of states of its own: it writes
+    // nothing (a list that explodes only sets NotDone; a count overflow, were a step fired on it,
+    // would only throw) and is not used to number steps.
     std::unique_ptr<TorvFire> QuietCopy() const;
     // The same before numbering (the list of the current state, in order).
     uint32_t ComputeStepList(StepList& lst);
