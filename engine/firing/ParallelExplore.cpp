@@ -313,7 +313,6 @@ bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::
         std::fill(w.stamp.begin(), w.stamp.end(), 0);
         w.stampNow = 1;
     }
-    for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { w.stamp[index_[p]] = w.stampNow; });
     auto set = [&](size_t i, uint32_t c) {
         if (c == to[n + i]) return true;
         if (c > 255) return false;
@@ -321,6 +320,14 @@ bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::
         to[n + i] = static_cast<uint8_t>(c);
         return true;
     };
+    if (delay == 0 && tidyClocks_) {
+        // No time passes: every clock stays as it is (empty places have clock 0, none is beyond its
+        // stop time) but those of the step's places, which go to 0; a place the step empties is one
+        // of them.
+        for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { set(index_[p], 0); });
+        return true;
+    }
+    for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { w.stamp[index_[p]] = w.stampNow; });
     for (size_t i = 0; i < n; ++i) {
         const uint32_t c = to[i] == 0 || w.stamp[i] == w.stampNow ? 0 : static_cast<uint32_t>(std::min<uint64_t>(uint64_t(to[n + i]) + delay, cst_[i]));
         if (!set(i, c)) return false;
@@ -558,6 +565,11 @@ bool ParallelExplore::Start(std::span<const uint32_t> initial, std::span<const u
     }
     initialHash_ = 0;
     for (size_t i = 0; i < recBytes_; ++i) initialHash_ += PlaceHash(i, initialRec_[i]);
+    // Firing keeps an empty place's clock at 0 and every clock within its stop time; when the initial
+    // state does too, so does every state, and a step without delay changes only its places' clocks.
+    tidyClocks_ = true;
+    for (size_t i = 0; timed_ && i < n; ++i)
+        if ((initialRec_[i] == 0 && initialRec_[n + i] != 0) || initialRec_[n + i] > cst_[i]) tidyClocks_ = false;
     shards_ = std::make_unique<Shard[]>(Shards);
     dir_ = std::make_unique<std::atomic<std::atomic<const uint32_t*>*>[]>(Pages);
     charge(Pages * sizeof(void*));

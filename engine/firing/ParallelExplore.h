@@ -113,6 +113,7 @@ private:
     const TorvFire& fire_;
     bool single_ = true; // TorvFire::PlainSingleSteps
     bool timed_ = false;
+    bool tidyClocks_ = true; // every state's empty places have clock 0, no clock beyond its stop time
     unsigned threads_;
     size_t limit_;
     std::vector<uint32_t> places_;
