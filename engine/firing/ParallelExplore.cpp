@@ -78,7 +78,7 @@ struct alignas(64) ParallelExplore::Shard {
     }
     void unlock() { busy.store(false, std::memory_order_release); }
     PagesOf<uint8_t> table;
-    size_t cap = 0;
+    size_t cap = 0, bytes = 0; // entries, and the bytes of the table charged for them
     uint32_t count = 0;
     // For prefetching without the lock: a stale value only makes a prefetch useless.
     std::atomic<uint8_t*> seen{nullptr};
@@ -208,10 +208,10 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
     std::lock_guard<Shard> lock(sh);
     if ((static_cast<size_t>(sh.count) + 1) * 10 > sh.cap * 7) {
         const size_t cap = std::max<size_t>(256, sh.cap * 2);
-        if (!charge(cap * stride_)) return 0;
-        // Zeroed: every entry free. From half a huge page on, a whole one: a fault per huge page
+        // Zeroed: every entry free. From half a huge page on, whole ones: a fault per huge page
         // instead of one per small page.
         const size_t bytes = cap * stride_ >= HugePage / 2 ? (cap * stride_ + HugePage - 1) / HugePage * HugePage : cap * stride_;
+        if (!charge(bytes)) return 0;
         PagesOf<uint8_t> grown = NewPages<uint8_t>(bytes);
         for (size_t j = 0; j < sh.cap; ++j) {
             const uint8_t* from = sh.table.get() + j * stride_;
@@ -222,9 +222,10 @@ uint32_t ParallelExplore::findOrAdd(const uint8_t* rec, uint64_t h) {
             while (load64(grown.get() + i * stride_) != 0) i = (i + 1) & (cap - 1);
             std::memcpy(grown.get() + i * stride_, from, stride_);
         }
-        bytes_.fetch_sub(sh.cap * stride_);
+        bytes_.fetch_sub(sh.bytes);
         sh.table = std::move(grown);
         sh.cap = cap;
+        sh.bytes = bytes;
         sh.seen.store(sh.table.get(), std::memory_order_relaxed);
         sh.seenMask.store(cap - 1, std::memory_order_relaxed);
     }
