@@ -15,8 +15,6 @@ size_t DefaultMemoryBudget() {
 
 namespace {
 
-constexpr size_t HugePage = size_t(2) << 20;
-
 // The sanitizers watch only the heap; with them the slots stay on it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool UseMmap = false;

@@ -60,6 +60,9 @@ private:
 // the operating system.
 size_t DefaultMemoryBudget();
 
+// The size of a transparent huge page.
+inline constexpr size_t HugePage = size_t(2) << 20;
+
 // Page memory for the big arrays: zero-filled, untouched pages cost nothing, and from 2 MB on the
 // range is aligned for transparent huge pages and asks for them. Throws std::bad_alloc.
 void* AllocatePages(size_t bytes);
@@ -72,7 +75,7 @@ template <class T, unsigned MinShift = 10>
 class BlockVec {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && sizeof(T) <= 4096);
     // Elements of a big block: a multiple of 2 MB in bytes.
-    static constexpr unsigned BigShift = std::max(MinShift + 1, 21u - static_cast<unsigned>(std::countr_zero(sizeof(T))));
+    static constexpr unsigned BigShift = std::max(MinShift + 1, static_cast<unsigned>(std::countr_zero(HugePage) - std::countr_zero(sizeof(T))));
     static constexpr size_t Big = size_t(1) << BigShift;
     static constexpr size_t Small = size_t(1) << MinShift;
     static constexpr size_t FirstBig = BigShift - MinShift + 1; // index of the first block of Big elements

@@ -20,7 +20,6 @@ namespace {
 // Sixteen parts: few enough that their tables soon fill huge pages (a probe then rarely misses the
 // TLB), enough that threads seldom find a part taken.
 constexpr unsigned ShardBits = 4;
-constexpr size_t HugePage = size_t(2) << 20;
 constexpr uint32_t Shards = 1u << ShardBits;
 constexpr size_t ArcChunk = size_t(1) << 20;     // words per arc chunk of a thread
 constexpr uint32_t MaxLocal = 1u << (32 - ShardBits);
@@ -310,10 +309,6 @@ bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::
     std::memcpy(to, from, recBytes_);
     if (!stepOf(w, to, h, step)) return false;
     if (!timed_) return true;
-    if (++w.stampNow == 0) {
-        std::fill(w.stamp.begin(), w.stamp.end(), 0);
-        w.stampNow = 1;
-    }
     auto set = [&](size_t i, uint32_t c) {
         if (c == to[n + i]) return true;
         if (c > 255) return false;
@@ -327,6 +322,10 @@ bool ParallelExplore::fire(Worker& w, const uint8_t* from, uint32_t delay, std::
         // of them.
         for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { set(index_[p], 0); });
         return true;
+    }
+    if (++w.stampNow == 0) {
+        std::fill(w.stamp.begin(), w.stamp.end(), 0);
+        w.stampNow = 1;
     }
     for (uint32_t t : step) fire_.ForArcPlaces(t, [&](uint32_t p) { w.stamp[index_[p]] = w.stampNow; });
     for (size_t i = 0; i < n; ++i) {
