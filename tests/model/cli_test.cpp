@@ -72,7 +72,7 @@ PntCounts Count(const std::string& text) {
   return c;
 }
 
-class BundledModel : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+class BundledModel : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(BundledModel, BuildsWithoutMessagesAndMatchesTheFlatNet) {
   auto [folder, model] = GetParam();
@@ -106,9 +106,11 @@ TEST_P(BundledModel, BuildsWithoutMessagesAndMatchesTheFlatNet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledModel,
-                         ::testing::Values(std::make_pair("pickplace", "pickplace.xml"),
-                                           std::make_pair("features", "features.xml"),
-                                           std::make_pair("features", "src/lib/timer.xml")));
+                         ::testing::Values(std::pair<std::string, std::string>("pickplace", "pickplace.xml"),
+                                           std::pair<std::string, std::string>("features", "features.xml"),
+                                           std::pair<std::string, std::string>("features", "src/lib/timer.xml"),
+                                           std::pair<std::string, std::string>("tank", "tank.xml")),
+                         [](const auto& info) { return fs::path(info.param.second).stem().string(); });
 
 }  // namespace
 }  // namespace quvo::model

@@ -37,7 +37,7 @@ std::string Counts(const std::string& report) {
     return at == std::string::npos ? "no state graph" : report.substr(at, report.find("Arcs", at) - at);
 }
 
-class BundledPnml : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+class BundledPnml : public ::testing::TestWithParam<std::pair<std::string, std::string>> {
 protected:
     void SetUp() override { folder_.enter("torv-pnml-model-"); }
     void TearDown() override { folder_.leave(); }
@@ -82,9 +82,11 @@ TEST_P(BundledPnml, TheDocumentHoldsTheNetOfTheAnalyzerFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledPnml,
-                         ::testing::Values(std::make_pair("pickplace", "pickplace.xml"),
-                                           std::make_pair("features", "features.xml"),
-                                           std::make_pair("features", "src/lib/timer.xml")));
+                         ::testing::Values(std::pair<std::string, std::string>("pickplace", "pickplace.xml"),
+                                           std::pair<std::string, std::string>("features", "features.xml"),
+                                           std::pair<std::string, std::string>("features", "src/lib/timer.xml"),
+                                           std::pair<std::string, std::string>("tank", "tank.xml")),
+                         [](const auto& info) { return fs::path(info.param.second).stem().string(); });
 
 TEST_F(PnmlPrograms, BuildRefusesPnmlWithoutAnalyzerFiles) {
     fs::copy(fs::path(SOURCE_ROOT) / "examples" / "pickplace", ".", fs::copy_options::recursive);
