@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Pages.h"
+
 namespace torv {
 
 // Bytes the state store may hold. Exceeding it throws std::bad_alloc at the point of allocation.
@@ -59,14 +61,6 @@ private:
 // told). Beyond it a run ends as "Memory exhausted!" with a usable graph rather than being killed by
 // the operating system.
 size_t DefaultMemoryBudget();
-
-// The size of a transparent huge page.
-inline constexpr size_t HugePage = size_t(2) << 20;
-
-// Page memory for the big arrays: zero-filled, untouched pages cost nothing, and from 2 MB on the
-// range is aligned for transparent huge pages and asks for them. Throws std::bad_alloc.
-void* AllocatePages(size_t bytes);
-void FreePages(void* p, size_t bytes);
 
 // Blocks grow from 2^MinShift elements by doubling until a block fills whole huge pages; from then on
 // every block has that size. Small stores stay small, and the big ones are read through huge pages,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,6 +65,22 @@ inline size_t PlainTagEnd(const char* s, size_t at, size_t n) {
     return n;
 }
 
+// TRUE when the start tag at s (just after its "<") is that of a place, a transition or a reference
+// node.
+inline bool NodeTag(const char* s, size_t n) {
+    const auto is = [&](std::string_view name) {
+        if (n <= name.size() || std::memcmp(s, name.data(), name.size()) != 0) return false;
+        const char c = s[name.size()];
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+    };
+    switch (s[0]) {
+    case 'p': return is("place");
+    case 't': return is("transition");
+    case 'r': return is("referencePlace") || is("referenceTransition");
+    default: return false;
+    }
+}
+
 } // namespace
 
 DocumentPieces CutIntoPieces(std::string_view text, size_t pieceBytes) {
@@ -71,6 +88,7 @@ DocumentPieces CutIntoPieces(std::string_view text, size_t pieceBytes) {
     if (pieceBytes == 0 || text.size() <= pieceBytes) return none;
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<OpenElement> open;
+    size_t nodeTags = 0;
     const auto cut = [&](OpenElement& e) {
         if (e.run) ranges.emplace_back(e.runStart, e.runEnd);
         e.run = false;
@@ -122,6 +140,7 @@ DocumentPieces CutIntoPieces(std::string_view text, size_t pieceBytes) {
             // A start tag ends at the first ">" outside quotes: mostly the first ">", with the quotes
             // before it in pairs.
             const size_t start = i;
+            nodeTags += NodeTag(s + i + 1, n - i - 1);
             size_t at = PlainTagEnd(s, i + 1, n);
             if (at >= n) {
                 at = i + 1;
@@ -159,6 +178,7 @@ DocumentPieces CutIntoPieces(std::string_view text, size_t pieceBytes) {
     }
     p.skeleton.append(text.substr(from));
     p.ranges = std::move(ranges);
+    p.nodeTags = nodeTags;
     return p;
 }
 

@@ -16,6 +16,9 @@ struct DocumentPieces {
     std::string skeleton;
     std::vector<size_t> markers;                    // offset of each marker's name in the skeleton
     std::vector<std::pair<size_t, size_t>> ranges;  // [begin, end) of each piece in the document
+    // Start tags of places, transitions and reference nodes outside comments and CDATA sections: at
+    // least the number of ids the document gives to nodes, for sizing their index at once.
+    size_t nodeTags = 0;
 };
 
 // The pieces of text, in document order, each of about pieceBytes or less unless one element alone is

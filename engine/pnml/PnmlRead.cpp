@@ -6,7 +6,6 @@
 #endif
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/core/Pages.h"
 #include "engine/files/NetFile.h"
 #include "engine/pnml/Pnml.h"
 #include "engine/pnml/PnmlPieces.h"
@@ -38,13 +38,16 @@ constexpr std::uintmax_t MaxPnmlBytes = 1u << 30;
 
 // A document larger than this is parsed in pieces of about this size: the tree of one piece fits in
 // the memory that the previous piece's tree gave back, where the tree of a whole document of many
-// megabytes costs a page fault every 4 KB.
-constexpr size_t PieceBytes = 64 << 10;
+// megabytes costs a page fault every 4 KB. The tree of a piece (about three times its bytes) stays
+// below the 128 KB from which the C library's allocator gives freed memory at the top of the heap back
+// to the system, which would make every piece fault again.
+constexpr size_t PieceBytes = 32 << 10;
 
 struct BadPnml {
     std::string reason;
 };
 
+using pnml::Arena;
 using pnml::Chunked;
 using pnml::IdIndex;
 using pnml::Text;
@@ -72,6 +75,13 @@ struct ToolData {
 
 struct Condition {
     Text place, tokens;
+};
+struct Ends {
+    Text from, to;
+};
+// A reference node: its id and the id it refers to.
+struct Ref {
+    std::string_view id, to;
 };
 struct Interval {
     Text transition, eft, lft;
@@ -108,7 +118,7 @@ struct Arc {
 // contains.
 class NodeNamer {
 public:
-    explicit NodeNamer(size_t nodes) {
+    NodeNamer(Arena& arena, size_t nodes) : names_(arena), taken_{IdIndex(arena), IdIndex(arena)} {
         taken_[0].reserve(nodes);
         taken_[1].reserve(nodes);
     }
@@ -393,16 +403,11 @@ public:
     Block() = default;
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
-    ~Block() {
-        if (data_) ::munmap(data_, length_);
-    }
+    ~Block() { FreePages(data_, length_); }
+    // Room for size bytes and a zero byte after them.
     void allocate(size_t size) {
-        constexpr size_t Huge = size_t{2} << 20;
-        length_ = (size + 1 + Huge - 1) / Huge * Huge;
-        void* p = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        data_ = static_cast<char*>(p);
-        (void)::madvise(data_, length_, MADV_HUGEPAGE);
+        length_ = size + 1;
+        data_ = static_cast<char*>(AllocatePages(length_));
     }
     char* data() const { return data_; }
 
@@ -492,19 +497,20 @@ private:
     std::string netId_, netType_, netToolNumber_, netToolName_;
     std::string_view netTitle_;
     bool netTool_ = false;  // the net has this program's <toolspecific> with a <net> child
-    Chunked<Node> nodes_;
-    Chunked<ToolData> tools_;  // of the nodes that have this program's tool-specific element
-    std::vector<Condition> conditions_;
-    std::vector<Text> signals_;  // the sending transitions
-    std::vector<Interval> intervals_;
+    Arena arena_;  // the memory of everything below
+    Chunked<Node> nodes_{arena_};
+    Chunked<ToolData> tools_{arena_};  // of the nodes that have this program's tool-specific element
+    Chunked<Condition> conditions_{arena_};
+    Chunked<Text> signals_{arena_};  // the sending transitions
+    Chunked<Interval> intervals_{arena_};
     // One id space for places, transitions and reference nodes: entry i < nodes_.size() is a node,
     // entry nodes_.size() + j the reference node refs_[j] (its id and the id it refers to).
-    std::vector<std::pair<std::string_view, std::string_view>> refs_;
-    IdIndex ids_;
-    TextArena idText_;  // the ids of places and transitions
+    Chunked<Ref> refs_{arena_};
+    IdIndex ids_{arena_};
+    TextArena idText_{arena_};  // the ids of places and transitions
     std::string twice_;  // the first id of a place or transition that an earlier one has
-    Chunked<Arc> arcs_;
-    std::vector<std::pair<Text, Text>> ends_;  // source and target of the arcs looked up at the end
+    Chunked<Arc> arcs_{arena_};
+    Chunked<Ends> ends_{arena_};  // source and target of the arcs looked up at the end
     // The type and inscription of the open arc, checked when it closes.
     std::string_view arcType_, inscription_;
     bool inscribed_ = false;
@@ -651,14 +657,13 @@ void PnmlReader::enter(pugi::xml_node x) {
                 }
             }
         } else if (Is(name, "condition")) {
-            conditions_.push_back({Attr(x, "place").data(), Attr(x, "tokens").data()});
+            conditions_.emplace_back(Attr(x, "place").data(), Attr(x, "tokens").data());
             t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
-            signals_.push_back(Attr(x, "from").data());
+            signals_.emplace_back(Attr(x, "from").data());
             t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            intervals_.push_back(
-                {Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data()});
+            intervals_.emplace_back(Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data());
             t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
@@ -853,6 +858,9 @@ bool PnmlReader::parse(size_t pieceBytes) {
     constexpr unsigned Flags = pugi::parse_default | pugi::parse_embed_pcdata;
     if (encoding == pugi::encoding_utf8) pieces_ = CutIntoPieces(text, pieceBytes);
     if (!pieces_.ranges.empty()) {
+        // The index of ids at its size from the start instead of doubling through the walk; more than
+        // the net can have is refused anyway.
+        ids_.reserve(std::min<size_t>(pieces_.nodeTags, 2 * (size_t{MaxNodeNr} + 1)));
         // The skeleton and every piece parse as they would within the whole document, or the document
         // is read again in one: any fault, and which fault comes first, is then found as in one.
         const pugi::xml_parse_result r =
@@ -904,7 +912,7 @@ void PnmlReader::index() {
     if (!twice_.empty()) twice(twice_);
     ids_.reserve(nodes_.size() + refs_.size());
     for (size_t j = 0; j < refs_.size(); ++j)
-        if (!ids_.insert(refs_[j].first, static_cast<uint32_t>(nodes_.size() + j))) twice(refs_[j].first);
+        if (!ids_.insert(refs_[j].id, static_cast<uint32_t>(nodes_.size() + j))) twice(refs_[j].id);
 }
 
 const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
@@ -914,7 +922,7 @@ const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
         if (entry == IdIndex::None)
             bad("arc \"" + std::string(arcId) + "\" names \"" + std::string(id) + "\", which is no place or transition");
         if (entry < nodes_.size()) return nodes_[entry];
-        at = refs_[entry - nodes_.size()].second;
+        at = refs_[entry - nodes_.size()].to;
     }
     bad("reference nodes refer to each other in a circle at \"" + std::string(id) + "\"");
 }
@@ -962,7 +970,7 @@ void PnmlReader::build(Engine& e) {
     bool made = false;
     for (const Node& n : nodes_) made = made || !n.own().node;
     std::optional<NodeNamer> namer;
-    if (made) namer.emplace(nodes_.size());
+    if (made) namer.emplace(arena_, nodes_.size());
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const ToolData& own = n.own();
@@ -988,8 +996,8 @@ void PnmlReader::build(Engine& e) {
         const auto end = [&](uint32_t node, Text id) -> const Node& {
             return node != IdIndex::None ? nodes_[node] : resolve(View(id), View(a.id));
         };
-        const Node& s = end(a.from, a.ends != IdIndex::None ? ends_[a.ends].first : nullptr);
-        const Node& t = end(a.to, a.ends != IdIndex::None ? ends_[a.ends].second : nullptr);
+        const Node& s = end(a.from, a.ends != IdIndex::None ? ends_[a.ends].from : nullptr);
+        const Node& t = end(a.to, a.ends != IdIndex::None ? ends_[a.ends].to : nullptr);
         if (s.place == t.place)
             bad("arc \"" + std::string(View(a.id)) + "\" joins two " + (s.place ? "places" : "transitions"));
         NDREC* from = pn.SEARCH(s.number, s.place);

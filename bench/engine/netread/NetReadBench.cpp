@@ -2,11 +2,12 @@
 // ("pnml": as WritePNML writes them, with this program's tool data; "pt": the P/T part alone, as
 // other tools write nets):
 // both readers must stay linear in the size of the file, and PNML within twice the net file's time.
-// Prints one line per net: its size, the median and best wall time of several reads of each, and the
-// least processor time (user + system) of a read.
+// Prints one line per net: its size, the median and best wall time of several reads of each, the
+// least processor time (user + system) of a read and that read's page faults. Every read runs in a
+// process of its own, as the analyzer reads a net.
 //
 //   bench_netread [--runs R] [--keep DIR]
-//   bench_netread [--runs R] --read FILE      reads one kept net (".pnml" files as PNML)
+//   bench_netread [--runs R] --read FILE [--read FILE ...]   reads kept nets (".pnml" files as PNML)
 //
 // The nets: n places and n transitions, place i with arcs from the transitions i, i+1, ... and to the
 // transitions after those (numbers taken round modulo n), names and clock positions for every place,
@@ -14,6 +15,8 @@
 // Node numbers stop at 100000, so the largest net doubles the arcs of the 100000-node net instead of
 // its nodes.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,67 +63,111 @@ void GenerateNet(const std::string& path, uint32_t n, uint32_t arcsPerPlace) {
 
 struct Result {
     double median, best, cpu;  // cpu: the least processor time (user + system) of a read
+    long faults;               // the page faults of the read with the least processor time
     uint64_t arcs;
+    uint32_t places, transitions;
 };
 
-// Processor time of this process so far, user and system, in milliseconds.
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return ms(u.ru_utime) + ms(u.ru_stime);
-}
+// What one read in a child process reports to the parent.
+struct OneRead {
+    double ms, cpu;
+    long faults;
+    uint64_t arcs;
+    uint32_t places, transitions;
+    bool ok;
+};
+
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
 
 bool Read(torv::Engine& e, const std::string& path) {
     return path.ends_with(".pnml") ? torv::AutoREADPNML(e, path) : torv::AutoREADNET(e, path, 9);
 }
 
-Result ReadNet(const std::string& path, uint32_t n, int runs) {
-    std::vector<double> ms;
-    double cpu = 1e300;
-    uint64_t arcs = 0;
-    for (int r = 0; r < runs; ++r) {
+// One read in a fresh child process, as the analyzer reads a net once per run: the reader finds the
+// heap as a new process has it, not the memory that earlier reads gave back.
+OneRead ReadInChild(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    const pid_t pid = fork();
+    if (pid < 0) std::exit(1);
+    if (pid == 0) {
+        close(fds[0]);
+        OneRead r{};
         torv::ScriptTerminal term;
-        torv::Engine e(term, torv::Profile::Standalone);
-        const double c0 = CpuMs();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = Read(e, path);
-        const auto t1 = std::chrono::steady_clock::now();
-        cpu = std::min(cpu, CpuMs() - c0);
-        if (!ok || e.PN.NUMPL != n || e.PN.NUMTR != n) {
-            std::fprintf(stderr, "reading %s failed:\n%s\n", path.c_str(), term.out.c_str());
-            std::exit(1);
+        {
+            torv::Engine e(term, torv::Profile::Standalone);
+            rusage u0{}, u1{};
+            getrusage(RUSAGE_SELF, &u0);
+            const auto t0 = std::chrono::steady_clock::now();
+            r.ok = Read(e, path);
+            const auto t1 = std::chrono::steady_clock::now();
+            getrusage(RUSAGE_SELF, &u1);
+            r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            r.cpu = Ms(u1.ru_utime) + Ms(u1.ru_stime) - Ms(u0.ru_utime) - Ms(u0.ru_stime);
+            r.faults = u1.ru_minflt - u0.ru_minflt;
+            r.places = e.PN.NUMPL;
+            r.transitions = e.PN.NUMTR;
+            e.PN.forEachPlace([&](const torv::NDREC* p) { r.arcs += p->NUMPRE + p->NUMSUC; });
+            if (!r.ok) std::fprintf(stderr, "reading %s failed:\n%s\n", path.c_str(), term.out.c_str());
+            if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
         }
-        arcs = 0;
-        e.PN.forEachPlace([&](const torv::NDREC* p) { arcs += p->NUMPRE + p->NUMSUC; });
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        _exit(0);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), cpu, arcs};
+    close(fds[1]);
+    OneRead r{};
+    const bool got = ::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!got || !r.ok) std::exit(1);
+    return r;
+}
+
+// Several reads of each file, the files taken in turn in every round, so that all see the machine in
+// the same state: its page faults cost several times more at some times than at others.
+std::vector<Result> ReadNets(const std::vector<std::string>& paths, int runs) {
+    std::vector<std::vector<double>> ms(paths.size());
+    std::vector<Result> res(paths.size(), Result{0, 0, 1e300, 0, 0, 0, 0});
+    for (int r = 0; r < runs; ++r)
+        for (size_t f = 0; f < paths.size(); ++f) {
+            const OneRead one = ReadInChild(paths[f]);
+            Result& x = res[f];
+            if (one.cpu < x.cpu) {
+                x.cpu = one.cpu;
+                x.faults = one.faults;
+            }
+            x.arcs = one.arcs;
+            x.places = one.places;
+            x.transitions = one.transitions;
+            ms[f].push_back(one.ms);
+        }
+    for (size_t f = 0; f < paths.size(); ++f) {
+        std::sort(ms[f].begin(), ms[f].end());
+        res[f].median = ms[f][ms[f].size() / 2];
+        res[f].best = ms[f].front();
+    }
+    return res;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
-    std::string keep, only;
+    std::string keep;
+    std::vector<std::string> only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--keep") keep = argv[i + 1];
-        else if (a == "--read") only = argv[i + 1];
+        else if (a == "--read") only.push_back(argv[i + 1]);
     }
     if (!only.empty()) {
-        // One file that exists (kept from an earlier run, for profiles), read as it is.
-        torv::ScriptTerminal term;
-        torv::Engine e(term, torv::Profile::Standalone);
-        if (!Read(e, only)) {
-            std::fprintf(stderr, "reading %s failed:\n%s\n", only.c_str(), term.out.c_str());
-            return 1;
-        }
-        const Result r = ReadNet(only, e.PN.NUMPL, runs);
-        std::printf("%s: %u places, %u transitions, median %.1f ms, best %.1f ms, cpu %.1f ms\n", only.c_str(),
-                    e.PN.NUMPL, e.PN.NUMTR, r.median, r.best, r.cpu);
+        // Files that exist (kept from an earlier run, for profiles), read as they are, in turn.
+        const std::vector<Result> rs = ReadNets(only, runs);
+        for (size_t f = 0; f < only.size(); ++f)
+            std::printf("%s: %u places, %u transitions, median %.1f ms, best %.1f ms, cpu %.1f ms, %ld faults\n",
+                        only[f].c_str(), rs[f].places, rs[f].transitions, rs[f].median, rs[f].best, rs[f].cpu,
+                        rs[f].faults);
         return 0;
     }
     std::string dir = keep;
@@ -135,8 +182,8 @@ int main(int argc, char** argv) {
         uint32_t nodes, arcsPerPlace;
     };
     const Size sizes[] = {{50000, 3}, {100000, 3}, {100000, 6}};
-    std::printf("%8s %8s %8s %6s %10s %12s %10s %10s %10s\n", "places", "trans", "arcs", "format", "file MB", "median ms",
-                "best ms", "cpu ms", "ns/arc");
+    std::printf("%8s %8s %8s %6s %10s %12s %10s %10s %10s %8s\n", "places", "trans", "arcs", "format", "file MB",
+                "median ms", "best ms", "cpu ms", "ns/arc", "faults");
     for (const Size& s : sizes) {
         const std::string path =
             dir + "/net" + std::to_string(s.nodes) + "x" + std::to_string(s.arcsPerPlace) + ".pnt";
@@ -159,12 +206,19 @@ int main(int argc, char** argv) {
             for (pugi::xml_node t : tool) t.parent().remove_child(t);
             doc.save_file((path + ".pt.pnml").c_str());
         }
-        for (const std::string& file : {path, path + ".pnml", path + ".pt.pnml"}) {
-            const Result r = ReadNet(file, s.nodes, runs);
-            std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f %10.1f\n", s.nodes, s.nodes,
+        const std::vector<std::string> files = {path, path + ".pnml", path + ".pt.pnml"};
+        const std::vector<Result> rs = ReadNets(files, runs);
+        for (size_t f = 0; f < files.size(); ++f) {
+            const std::string& file = files[f];
+            const Result& r = rs[f];
+            if (r.places != s.nodes || r.transitions != s.nodes) {
+                std::fprintf(stderr, "%s: %u places, %u transitions read\n", file.c_str(), r.places, r.transitions);
+                return 1;
+            }
+            std::printf("%8u %8u %8llu %6s %10.1f %12.1f %10.1f %10.1f %10.1f %8ld\n", s.nodes, s.nodes,
                         static_cast<unsigned long long>(r.arcs), file.ends_with(".pt.pnml") ? "pt" : file.ends_with(".pnml") ? "pnml" : "pnt",
                         std::filesystem::file_size(file) / 1e6, r.median, r.best, r.cpu,
-                        r.median * 1e6 / static_cast<double>(r.arcs));
+                        r.median * 1e6 / static_cast<double>(r.arcs), r.faults);
         }
     }
     if (keep.empty()) std::filesystem::remove_all(dir);
