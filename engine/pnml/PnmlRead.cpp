@@ -974,10 +974,15 @@ void PnmlReader::build(Engine& e) {
     for (const Node& n : nodes_) {
         NDREC* d = pn.CREATE(n.number, n.place);
         const ToolData& own = n.own();
-        const std::string name =
-            own.node ? SafeName(std::string(View(own.name))) : namer->Name(View(n.name), View(n.id), n.place, n.number);
-        if (own.node && made) namer->Take(name, n.place);
-        d->NAME = PadName(name);
+        if (own.node) {
+            // This program's name, made safe in place in the blank name of the new node.
+            const std::string_view text = View(own.name).substr(0, NameLength);
+            d->NAME.assign(NameLength, ' ');
+            for (size_t i = 0; i < text.size(); ++i) d->NAME[i] = SafeChar(text[i]);
+            if (made) namer->Take(std::string_view(d->NAME).substr(0, text.size()), n.place);
+        } else {
+            d->NAME = PadName(namer->Name(View(n.name), View(n.id), n.place, n.number));
+        }
         if (n.place) {
             if (n.marked) {
                 if (!n.tokens)

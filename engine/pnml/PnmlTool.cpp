@@ -24,8 +24,7 @@ std::string Tagged(char letter, uint64_t number) {
 
 std::string SafeName(const std::string& text) {
     std::string s = text.substr(0, 16);
-    for (char& c : s)
-        if (c < '!' || c > 'z') c = '_';
+    for (char& c : s) c = SafeChar(c);
     return s;
 }
 

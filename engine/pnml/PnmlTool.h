@@ -19,7 +19,9 @@ pugi::xml_node ToolNode(pugi::xml_node element);
 // A letter followed by a number ("p12", "#3").
 std::string Tagged(char letter, uint64_t number);
 
-// A text as a node name of the net file: characters outside "!".."z" become "_", cut to 16.
+// A character of a node name of the net file: one outside "!".."z" becomes "_".
+inline char SafeChar(char c) { return c < '!' || c > 'z' ? '_' : c; }
+// A text as a node name of the net file: characters made safe, cut to 16.
 std::string SafeName(const std::string& text);
 
 // Writes text into path through a temporary file in the same folder, renamed into place when
