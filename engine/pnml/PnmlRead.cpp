@@ -79,9 +79,11 @@ struct Condition {
 struct Ends {
     Text from, to;
 };
-// A reference node: its id and the id it refers to.
+// A reference node: its id and the id it refers to, and once resolved the node it stands for.
 struct Ref {
     std::string_view id, to;
+    uint32_t node = 0;  // the entry of the place or transition, or None when the chain ends in nothing
+    enum : uint8_t { Open, OnPath, Resolved } state = Open;
 };
 struct Interval {
     Text transition, eft, lft;
@@ -152,10 +154,12 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// A natural number of at most 32 bits, or nothing.
+// A natural number of at most 32 bits, or nothing. Leading zeros count for nothing.
 std::optional<uint32_t> Natural(std::string_view s) {
     s = Trimmed(s);
-    if (s.empty() || s.size() > 10) return std::nullopt;
+    if (s.empty()) return std::nullopt;
+    while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+    if (s.size() > 10) return std::nullopt;
     uint64_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -180,13 +184,6 @@ inline bool Is(const char* s, std::string_view word) {
     for (const char c : word)
         if (*s++ != c) return false;
     return *s == 0;
-}
-
-// The value of an attribute (empty when the element has none); it lives as long as the document.
-std::string_view Attr(pugi::xml_node x, std::string_view name) {
-    for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute())
-        if (Is(a.name(), name)) return a.value();
-    return {};
 }
 
 // Line and column (both from 1, the column in bytes) of a byte offset of the file.
@@ -474,10 +471,21 @@ private:
     bool walkPiece();
     void finish();
     void enter(pugi::xml_node x);
+    // The value of an attribute (empty when the element has none); it lives as long as the document.
+    std::string_view attr(pugi::xml_node x, std::string_view name);
+    // TRUE for the first attribute of a name on an element (seen tells whether one came before); a
+    // second one is malformed XML, which the parser does not see.
+    bool first(bool& seen, pugi::xml_attribute a) {
+        if (seen && !twiceAttribute_) twiceAttribute_ = a.name();
+        const bool was = seen;
+        seen = true;
+        return !was;
+    }
     void startInContainer(pugi::xml_node x, Frame& f, Frame& parent);
     void endArc();
     const Node& resolve(std::string_view id, std::string_view arcId);
     void index();
+    void resolveReferences();
     void number();
     // The number of the place or transition id; where() names what names it in the message.
     template <class Where>
@@ -515,6 +523,9 @@ private:
     std::string_view arcType_, inscription_;
     bool inscribed_ = false;
     std::string highLevelFault_, walkFault_;
+    // The name, in the parsed text, of the first attribute that the reader reads and that an element
+    // gives twice (nullptr: none).
+    const char* twiceAttribute_ = nullptr;
 };
 
 // The file as it is on disk gives the position: the parse has changed the block in place.
@@ -539,6 +550,14 @@ std::string_view FirstText(pugi::xml_node x) {
         }
     }
     return {};
+}
+
+std::string_view PnmlReader::attr(pugi::xml_node x, std::string_view name) {
+    std::string_view value;
+    bool seen = false;
+    for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute())
+        if (Is(a.name(), name) && first(seen, a)) value = a.value();
+    return value;
 }
 
 bool IsHighLevel(const char* name, const char* parent) {
@@ -572,8 +591,8 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "net") && ++nets_ == 1) {
             f.role = Role::Container;
             f.net = f.inNet = true;
-            netId_ = Attr(x, "id");
-            netType_ = Attr(x, "type");
+            netId_ = attr(x, "id");
+            netType_ = attr(x, "type");
         }
         break;
     case Role::Container:
@@ -587,7 +606,7 @@ void PnmlReader::enter(pugi::xml_node x) {
             parent.seenMarking = true;
             nodes_.back().marked = true;
             f.role = Role::MarkingOf;
-        } else if (Is(name, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
+        } else if (Is(name, "toolspecific") && !parent.seenTool && attr(x, "tool") == ToolName) {
             parent.seenTool = true;
             ToolData& t = tools_.emplace_back();
             const auto at = [](size_t n) { return Span{static_cast<uint32_t>(n), static_cast<uint32_t>(n)}; };
@@ -601,7 +620,7 @@ void PnmlReader::enter(pugi::xml_node x) {
     case Role::Arc:
         if (Is(name, "type") && !parent.seenType) {
             parent.seenType = true;
-            arcType_ = Attr(x, "value");
+            arcType_ = attr(x, "value");
         } else if (Is(name, "inscription") && !parent.seenInscription) {
             parent.seenInscription = true;
             inscribed_ = true;
@@ -633,37 +652,32 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "node") && !parent.seenToolChild) {
             parent.seenToolChild = true;
             t.node = true;
-            // One pass over the attributes; the first of a name counts.
+            // One pass over the attributes.
             bool number = false, named = false, clock = false, priority = false, mode = false;
             for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
                 const char* n = at.name();
-                if (!number && Is(n, "number")) {
-                    number = true;
-                    t.number = Natural(at.value());
-                } else if (!named && Is(n, "name")) {
-                    named = true;
-                    t.name = at.value();
-                } else if (!clock && Is(n, "clock")) {
-                    clock = true;
-                    t.clock = Natural(at.value()).value_or(0);
-                } else if (!priority && Is(n, "priority")) {
-                    priority = true;
-                    t.priority = Natural(at.value()).value_or(0);
-                } else if (!mode && Is(n, "mode")) {
-                    mode = true;
+                if (Is(n, "number")) {
+                    if (first(number, at)) t.number = Natural(at.value());
+                } else if (Is(n, "name")) {
+                    if (first(named, at)) t.name = at.value();
+                } else if (Is(n, "clock")) {
+                    if (first(clock, at)) t.clock = Natural(at.value()).value_or(0);
+                } else if (Is(n, "priority")) {
+                    if (first(priority, at)) t.priority = Natural(at.value()).value_or(0);
+                } else if (Is(n, "mode") && first(mode, at)) {
                     const std::string_view m = at.value();
                     t.greedy = m == "greedy";
                     t.conjunction = m == "and";
                 }
             }
         } else if (Is(name, "condition")) {
-            conditions_.emplace_back(Attr(x, "place").data(), Attr(x, "tokens").data());
+            conditions_.emplace_back(attr(x, "place").data(), attr(x, "tokens").data());
             t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
-            signals_.emplace_back(Attr(x, "from").data());
+            signals_.emplace_back(attr(x, "from").data());
             t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            intervals_.emplace_back(Attr(x, "transition").data(), Attr(x, "eft").data(), Attr(x, "lft").data());
+            intervals_.emplace_back(attr(x, "transition").data(), attr(x, "eft").data(), attr(x, "lft").data());
             t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
@@ -672,8 +686,8 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "net") && !parent.seenToolChild) {
             parent.seenToolChild = true;
             netTool_ = true;
-            netToolNumber_ = Attr(x, "number");
-            netToolName_ = Attr(x, "name");
+            netToolNumber_ = attr(x, "number");
+            netToolName_ = attr(x, "name");
         }
         break;
     default:
@@ -692,13 +706,13 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         f.role = Role::NameOf;
         return;
     }
-    if (parent.net && Is(kind, "toolspecific") && !parent.seenTool && Attr(x, "tool") == ToolName) {
+    if (parent.net && Is(kind, "toolspecific") && !parent.seenTool && attr(x, "tool") == ToolName) {
         parent.seenTool = true;
         f.role = Role::NetTool;
         return;
     }
     if (!place && !trans && !arc && !ref && !page) return;
-    const std::string_view id = Attr(x, "id");
+    const std::string_view id = attr(x, "id");
     if (id.empty()) {
         fault(walkFault_, "a <" + std::string(kind) + "> without id");
         return;
@@ -715,7 +729,7 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         nodes_.emplace_back(n);
         f.role = Role::Node;
     } else if (ref) {
-        const std::string_view to = Attr(x, "ref");
+        const std::string_view to = attr(x, "ref");
         if (to.empty()) fault(walkFault_, "reference node \"" + std::string(id) + "\" refers to nothing");
         else refs_.emplace_back(id, to);
     } else {
@@ -727,14 +741,11 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         bool source = false, target = false, type = false;
         for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
             const char* n = at.name();
-            if (!source && Is(n, "source")) {
-                source = true;
-                from = at.value();
-            } else if (!target && Is(n, "target")) {
-                target = true;
-                to = at.value();
-            } else if (!type && Is(n, "type")) {
-                type = true;
+            if (Is(n, "source")) {
+                if (first(source, at)) from = at.value();
+            } else if (Is(n, "target")) {
+                if (first(target, at)) to = at.value();
+            } else if (Is(n, "type") && first(type, at)) {
                 arcType_ = at.value();
             }
         }
@@ -769,6 +780,9 @@ bool PnmlReader::walk(pugi::xml_node first, bool siblings) {
                 at = at.next_sibling();
             } else {
                 enter(at);
+                // The place of a fault in a piece is not the place in the file: the document is then
+                // read in one, which finds the fault where it is.
+                if (twiceAttribute_ && !pieces_.ranges.empty()) return false;
                 at = at.first_child();
             }
             continue;
@@ -895,6 +909,13 @@ bool PnmlReader::parse(size_t pieceBytes) {
 
 // What the walk found, checked in the same order however the document was parsed.
 void PnmlReader::finish() {
+    if (twiceAttribute_) {
+        const std::string what = "duplicate attribute \"" + std::string(twiceAttribute_) + "\"";
+        // In a document that the parser did not convert, the name lies in the file's block.
+        if (twiceAttribute_ >= text_.data() && twiceAttribute_ < text_.data() + size_)
+            malformed(static_cast<size_t>(twiceAttribute_ - text_.data()), what);
+        bad("malformed XML: " + what);
+    }
     if (nets_ > 1) bad("more than one net in the document; only files with one net are read");
     if (nets_ == 0) bad("no <net> element");
     if (!netType_.empty() && !EndsWith(netType_, "ptnet") && !EndsWith(netType_, "pnmlcoremodel"))
@@ -913,18 +934,48 @@ void PnmlReader::index() {
     ids_.reserve(nodes_.size() + refs_.size());
     for (size_t j = 0; j < refs_.size(); ++j)
         if (!ids_.insert(refs_[j].id, static_cast<uint32_t>(nodes_.size() + j))) twice(refs_[j].id);
+    resolveReferences();
+}
+
+// Every reference node to the place or transition it stands for, each chain of references followed
+// once however many arcs go through it. A circle is refused even when no arc reaches it; a reference
+// to nothing is refused only when an arc goes through it.
+void PnmlReader::resolveReferences() {
+    std::vector<size_t> path;
+    for (size_t j = 0; j < refs_.size(); ++j) {
+        uint32_t node = IdIndex::None;
+        for (size_t k = j;;) {
+            Ref& r = refs_[k];
+            if (r.state == Ref::Resolved) {
+                node = r.node;
+                break;
+            }
+            if (r.state == Ref::OnPath)
+                bad("reference nodes refer to each other in a circle at \"" + std::string(refs_[j].id) + "\"");
+            r.state = Ref::OnPath;
+            path.push_back(k);
+            const uint32_t entry = ids_.find(r.to);
+            if (entry == IdIndex::None) break;
+            if (entry < nodes_.size()) {
+                node = entry;
+                break;
+            }
+            k = entry - nodes_.size();
+        }
+        for (const size_t k : path) {
+            refs_[k].state = Ref::Resolved;
+            refs_[k].node = node;
+        }
+        path.clear();
+    }
 }
 
 const Node& PnmlReader::resolve(std::string_view id, std::string_view arcId) {
-    std::string_view at = id;
-    for (size_t steps = 0; steps <= refs_.size(); ++steps) {
-        const uint32_t entry = ids_.find(at);
-        if (entry == IdIndex::None)
-            bad("arc \"" + std::string(arcId) + "\" names \"" + std::string(id) + "\", which is no place or transition");
-        if (entry < nodes_.size()) return nodes_[entry];
-        at = refs_[entry - nodes_.size()].to;
-    }
-    bad("reference nodes refer to each other in a circle at \"" + std::string(id) + "\"");
+    uint32_t entry = ids_.find(id);
+    if (entry != IdIndex::None && entry >= nodes_.size()) entry = refs_[entry - nodes_.size()].node;
+    if (entry == IdIndex::None)
+        bad("arc \"" + std::string(arcId) + "\" names \"" + std::string(id) + "\", which is no place or transition");
+    return nodes_[entry];
 }
 
 // Numbers from this program's tool-specific elements when every node has a valid one of its own;
@@ -1094,6 +1145,18 @@ bool IsPnmlFile(const std::string& name) {
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
+    // A document in UTF-16 (its byte-order mark tells the order of the bytes) is looked at as the
+    // characters it holds: a character beyond one byte stands as one that no markup has.
+    const bool big = head.starts_with("\xFE\xFF"), little = head.starts_with("\xFF\xFE");
+    if (big || little) {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < head.size(); i += 2) {
+            const unsigned char hi = static_cast<unsigned char>(head[big ? i : i + 1]);
+            const unsigned char lo = static_cast<unsigned char>(head[big ? i + 1 : i]);
+            narrow += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '?';
+        }
+        head = std::move(narrow);
+    }
     std::string_view s = head;
     if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
     for (;;) {

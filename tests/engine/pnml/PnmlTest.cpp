@@ -329,6 +329,9 @@ TEST_F(PnmlTest, PiecesReadAsTheWholeDocument) {
         {"an inhibitor arc", Pnml("<page id=\"pg\">" + page + "<arc id=\"i\" source=\"p1\" target=\"t2\" type=\"inhibitor\"/></page>\n"), false},
         {"a second document element", Pnml("<page id=\"pg\">" + page + "</page>\n") + "<pnml/>\n", false},
         {"a document type inside", Pnml("<page id=\"pg\">" + page + "<!DOCTYPE x></page>\n"), false},
+        // The parser keeps both; the place in the file is found by the read in one.
+        {"an arc's source given twice",
+         Pnml("<page id=\"pg\">" + page + "<arc id=\"d\" source=\"p1\" target=\"t2\" source=\"t1\"/></page>\n"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
