@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -471,8 +472,11 @@ private:
     bool walkPiece();
     void finish();
     void enter(pugi::xml_node x);
-    // The value of an attribute (empty when the element has none); it lives as long as the document.
-    std::string_view attr(pugi::xml_node x, std::string_view name);
+    // The values of the attributes named names (empty for one that the element lacks), in one pass
+    // over the element's attributes; they live as long as the document.
+    template <size_t N>
+    std::array<std::string_view, N> attrs(pugi::xml_node x, const std::string_view (&names)[N]);
+    std::string_view attr(pugi::xml_node x, std::string_view name) { return attrs(x, {name})[0]; }
     // TRUE for the first attribute of a name on an element (seen tells whether one came before); a
     // second one is malformed XML, which the parser does not see.
     bool first(bool& seen, pugi::xml_attribute a) {
@@ -552,12 +556,19 @@ std::string_view FirstText(pugi::xml_node x) {
     return {};
 }
 
-std::string_view PnmlReader::attr(pugi::xml_node x, std::string_view name) {
-    std::string_view value;
-    bool seen = false;
-    for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute())
-        if (Is(a.name(), name) && first(seen, a)) value = a.value();
-    return value;
+template <size_t N>
+std::array<std::string_view, N> PnmlReader::attrs(pugi::xml_node x, const std::string_view (&names)[N]) {
+    std::array<std::string_view, N> values{};
+    bool seen[N] = {};
+    for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        for (size_t k = 0; k < N; ++k)
+            if (Is(n, names[k])) {
+                if (first(seen[k], a)) values[k] = a.value();
+                break;
+            }
+    }
+    return values;
 }
 
 bool IsHighLevel(const char* name, const char* parent) {
@@ -591,8 +602,9 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "net") && ++nets_ == 1) {
             f.role = Role::Container;
             f.net = f.inNet = true;
-            netId_ = attr(x, "id");
-            netType_ = attr(x, "type");
+            const auto [id, type] = attrs(x, {"id", "type"});
+            netId_ = id;
+            netType_ = type;
         }
         break;
     case Role::Container:
@@ -671,13 +683,15 @@ void PnmlReader::enter(pugi::xml_node x) {
                 }
             }
         } else if (Is(name, "condition")) {
-            conditions_.emplace_back(attr(x, "place").data(), attr(x, "tokens").data());
+            const auto [place, tokens] = attrs(x, {"place", "tokens"});
+            conditions_.emplace_back(place.data(), tokens.data());
             t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
             signals_.emplace_back(attr(x, "from").data());
             t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
-            intervals_.emplace_back(attr(x, "transition").data(), attr(x, "eft").data(), attr(x, "lft").data());
+            const auto [transition, eft, lft] = attrs(x, {"transition", "eft", "lft"});
+            intervals_.emplace_back(transition.data(), eft.data(), lft.data());
             t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
@@ -686,8 +700,9 @@ void PnmlReader::enter(pugi::xml_node x) {
         if (Is(name, "net") && !parent.seenToolChild) {
             parent.seenToolChild = true;
             netTool_ = true;
-            netToolNumber_ = attr(x, "number");
-            netToolName_ = attr(x, "name");
+            const auto [number, name] = attrs(x, {"number", "name"});
+            netToolNumber_ = number;
+            netToolName_ = name;
         }
         break;
     default:
@@ -712,7 +727,10 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         return;
     }
     if (!place && !trans && !arc && !ref && !page) return;
-    const std::string_view id = attr(x, "id");
+    // One pass over the attributes: an arc is the most frequent element.
+    const auto [id, source, target, type] = arc ? attrs(x, {"id", "source", "target", "type"})
+                                          : ref ? attrs(x, {"id", "ref", "", ""})
+                                                : attrs(x, {"id", "", "", ""});
     if (id.empty()) {
         fault(walkFault_, "a <" + std::string(kind) + "> without id");
         return;
@@ -729,26 +747,14 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         nodes_.emplace_back(n);
         f.role = Role::Node;
     } else if (ref) {
-        const std::string_view to = attr(x, "ref");
+        const std::string_view to = source;  // the attribute "ref"
         if (to.empty()) fault(walkFault_, "reference node \"" + std::string(id) + "\" refers to nothing");
         else refs_.emplace_back(id, to);
     } else {
         Arc a;
         a.id = id.data();
-        // One pass over the attributes: an arc is the most frequent element.
-        arcType_ = {};
-        Text from = nullptr, to = nullptr;
-        bool source = false, target = false, type = false;
-        for (pugi::xml_attribute at = x.first_attribute(); at; at = at.next_attribute()) {
-            const char* n = at.name();
-            if (Is(n, "source")) {
-                if (first(source, at)) from = at.value();
-            } else if (Is(n, "target")) {
-                if (first(target, at)) to = at.value();
-            } else if (Is(n, "type") && first(type, at)) {
-                arcType_ = at.value();
-            }
-        }
+        arcType_ = type;
+        const Text from = source.data(), to = target.data();
         // Nodes that came before are known: the lookup is made while the ids are at hand.
         a.from = ids_.find(View(from));
         a.to = ids_.find(View(to));
