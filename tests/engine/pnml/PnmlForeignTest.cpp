@@ -60,6 +60,30 @@ std::string Utf8(const std::u32string& s) {
     return out;
 }
 
+// UTF-8 text as UTF-16 with its byte-order mark, little- or big-endian.
+std::string Utf16(const std::string& utf8, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    const auto unit = [&](uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += little ? lo : hi;
+        out += little ? hi : lo;
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t v = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < len; ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        if (v < 0x10000) {
+            unit(v);
+        } else {
+            unit(0xD800 + ((v - 0x10000) >> 10));
+            unit(0xDC00 + ((v - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
 std::u32string Wide(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
 // Text in XML: each character as itself or as a reference that stands for it. quote is the quote of
@@ -67,7 +91,7 @@ std::u32string Wide(const std::string& ascii) { return std::u32string(ascii.begi
 std::string Escape(Rng& r, const std::u32string& s, char quote) {
     std::string out;
     for (const char32_t c : s) {
-        const uint32_t k = Pick(r, 8);
+        const uint32_t k = Pick(r, 12);
         if (c == '&') {
             out += k < 4 ? "&amp;" : k < 6 ? "&#38;" : "&#x26;";
         } else if (c == '<') {
@@ -307,19 +331,27 @@ Doc MakeNet(Rng& r) {
 struct Rendered {
     std::string xml;
     std::vector<size_t> order;  // the nodes in document order
+    bool utf16 = false;
 };
 
 class Writer {
 public:
-    Writer(Rng& r, const Doc& d) : r_(r), d_(d) {}
+    // utf16: the document may be written in UTF-16.
+    Writer(Rng& r, const Doc& d, bool utf16 = true) : r_(r), d_(d), mayUtf16_(utf16) {}
 
     Rendered write() {
         std::string& o = out_.xml;
-        if (OneIn(r_, 10)) o += "\xEF\xBB\xBF";
-        static const char* const declarations[] = {
-            "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version='1.0' encoding='utf-8'?>",
-            "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>"};
-        o += declarations[Pick(r_, 5)];
+        // Now and then UTF-16 with its byte-order mark; otherwise UTF-8, with or without one.
+        out_.utf16 = OneIn(r_, 12) && mayUtf16_;
+        if (out_.utf16) {
+            if (Pick(r_, 2)) o += "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+        } else {
+            if (OneIn(r_, 10)) o += "\xEF\xBB\xBF";
+            static const char* const declarations[] = {
+                "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version='1.0' encoding='utf-8'?>",
+                "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>"};
+            o += declarations[Pick(r_, 5)];
+        }
         o += Gap(r_);
         if (OneIn(r_, 4)) o += "<!-- written by another tool: <net id=\"x\"/> -->" + Gap(r_);
         o += Pick(r_, 2) ? "<pnml xmlns=\"http://www.pnml.org/version-2009/grammar/pnml\">" : "<pnml>";
@@ -330,6 +362,7 @@ public:
         o += "<net" + attributes(attrs) + ">";
         container(0);
         o += "</net>" + Gap(r_) + d_.afterNet + "</pnml>" + Gap(r_);
+        if (out_.utf16) o = Utf16(o, Pick(r_, 2));
         return out_;
     }
 
@@ -481,6 +514,7 @@ private:
 
     Rng& r_;
     const Doc& d_;
+    const bool mayUtf16_;
     Rendered out_;
 };
 
@@ -578,6 +612,10 @@ TEST_F(PnmlForeignTest, RandomForeignDocumentsReadAsWorkedOut) {
         const Rendered doc = Writer(r, d).write();
         const Expected x = Expect(d, doc.order);
         writeFile("doc.pnml", doc.xml);
+        // What "ReadNet" takes for PNML (documents in UTF-16 are checked on their own below).
+        if (!doc.utf16) {
+            ASSERT_TRUE(IsPnmlFile("doc.pnml")) << doc.xml;
+        }
 
         std::remove("doc.names");
         term.out.clear();
@@ -787,7 +825,8 @@ TEST_F(PnmlForeignTest, RandomForeignDocumentsWithOneFaultAreRefused) {
 
         const Fault f = Inject(r, d, round % FaultKinds);
         SCOPED_TRACE(f.what);
-        std::string bad = Writer(r, d).write().xml;
+        // Faults found by their place in the text are put into UTF-8 documents.
+        std::string bad = Writer(r, d, !f.cut && !f.entity).write().xml;
         if (f.cut) bad.resize(1 + Pick(r, static_cast<uint32_t>(bad.rfind("</pnml>") - 1)));
         std::vector<std::string> reason = f.reason;
         if (f.entity) {
@@ -817,4 +856,40 @@ TEST_F(PnmlForeignTest, RandomForeignDocumentsWithOneFaultAreRefused) {
             whole = term.out;
         }
     }
+}
+
+// The smallest documents that show what the reader does not yet do as documented. Each is disabled
+// until the reader is mended.
+
+// A PNML document in UTF-16 with its byte-order mark is read as one, but "ReadNet" does not take it
+// for PNML: the test for PNML content looks for the bytes of "<pnml" and finds none.
+TEST_F(PnmlForeignTest, DISABLED_Utf16DocumentsAreTakenForPnml) {
+    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<pnml><net id=\"n\"><place id=\"p\"/></net></pnml>\n";
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        writeFile("wide.pnml", Utf16(doc, little));
+        ASSERT_TRUE(AutoREADPNML(e, "wide.pnml")) << term.out;
+        EXPECT_EQ(NetDump(e), "0[n               ]\np1[p               ]0/0/0 < > c\n");
+        EXPECT_TRUE(IsPnmlFile("wide.pnml"));
+    }
+}
+
+// A number with leading zeros is still a number of at most 4294967295: a marking of eleven digits
+// "00000000007" and an inscription "000000000002" are refused as numbers out of range.
+TEST_F(PnmlForeignTest, DISABLED_NumbersWithManyLeadingZerosAreRead) {
+    writeFile("zeros.pnml",
+              "<pnml><net id=\"n\"><place id=\"p\"><initialMarking><text>00000000007</text></initialMarking></place>"
+              "<transition id=\"t\"/><arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>000000000002</text>"
+              "</inscription></arc></net></pnml>\n");
+    ASSERT_TRUE(AutoREADPNML(e, "zeros.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e), "0[n               ]\np1[p               ]7/0/0 < > 1:2 c\nt1[t               ]0/0/0 < 1:2 > c\n");
+}
+
+// Reference nodes that refer to each other in a circle are refused only when an arc goes through
+// them; a circle no arc reaches is read without a word.
+TEST_F(PnmlForeignTest, DISABLED_ReferencesInACircleAreRefusedWithoutArcs) {
+    writeFile("circle.pnml", "<pnml><net id=\"n\"><place id=\"p\"/><referencePlace id=\"r\" ref=\"s\"/>"
+                             "<referencePlace id=\"s\" ref=\"r\"/></net></pnml>\n");
+    EXPECT_FALSE(AutoREADPNML(e, "circle.pnml"));
+    EXPECT_NE(term.out.find("refer to each other in a circle"), std::string::npos) << term.out;
 }
