@@ -102,6 +102,9 @@ std::string Escape(Rng& r, const std::u32string& s, char quote) {
             out += k % 2 ? "&quot;" : "&#34;";
         } else if (c == '\'' && (quote == '\'' || k < 2)) {
             out += k % 2 ? "&apos;" : "&#39;";
+        } else if (c == '\n' && !quote && k < 4) {
+            // Line ends as other systems write them: XML reads CR LF and CR alone as a line feed.
+            out += k < 2 ? "\r\n" : "\r";
         } else if ((quote && (c == '\t' || c == '\n')) || k == 0) {
             // A tab or line feed written as itself in an attribute value is read as a blank.
             out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
@@ -125,7 +128,7 @@ std::string Gap(Rng& r) {
 // The characters names and ids are made of: mostly letters and digits, some outside "!".."z"
 // (blanks, tabs, "{|}~", DEL, non-ASCII of two to four bytes), "#", and what XML must escape.
 const std::u32string Plain = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-const std::u32string Odd = U" \t#_-.!z{|}~&<>\"'/=\u007F\u00E9\u00FC\u00A0\u4E2D\U0001F600";
+const std::u32string Odd = U" \t\n#_-.!z{|}~&<>\"'/=\u007F\u00E9\u00FC\u00A0\u4E2D\U0001F600";
 const std::u32string IdOdd = U"_-.&<>\"' #\u00E9\u4E2D";
 
 std::u32string RandomText(Rng& r, size_t length, const std::u32string& odd, uint32_t oddOneIn) {
@@ -223,7 +226,7 @@ NameSpec MakeName(Rng& r, const std::vector<std::u32string>& earlier) {
         // A text that differs from an earlier one only where both become "_".
         n.text = Any(r, earlier);
         for (char32_t& c : n.text)
-            if (c == ' ' || c == '#' || c == '_' || c == '~') c = Odd[Pick(r, 4)];
+            if (c == ' ' || c == '#' || c == '_' || c == '~') c = Odd[Pick(r, 5)];
     } else if (k == 9) {
         n.text = RandomText(r, 15 + Pick(r, 3), Odd, 5);  // around the 16 characters
     } else {
@@ -714,7 +717,11 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
         return {"an arc between two nodes of a kind", {"arc " + Quoted(a.id) + " joins two " + (place ? "places" : "transitions")}};
     }
     case 4: {
-        const std::u32string missing = FreshId(r, d), known = Any(r, Aliases(d, AnyNode(r, d, Pick(r, 2))));
+        // An id no element has, or that of a page or an arc, which are no nodes.
+        std::vector<std::u32string> others = d.pageIds;
+        for (const ArcSpec& a : d.arcs) others.push_back(a.id);
+        const std::u32string missing = others.empty() || Pick(r, 2) ? FreshId(r, d) : Any(r, others);
+        const std::u32string known = Any(r, Aliases(d, AnyNode(r, d, Pick(r, 2))));
         const ArcSpec& a = Pick(r, 2) ? AddArc(r, d, missing, known) : AddArc(r, d, known, missing);
         return {"an arc to a missing node",
                 {"arc " + Quoted(a.id) + " names " + Quoted(missing) + ", which is no place or transition"}};
