@@ -87,11 +87,12 @@ std::string Utf16(const std::string& utf8, bool little) {
 std::u32string Wide(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
 // Text in XML: each character as itself or as a reference that stands for it. quote is the quote of
-// the attribute value the text goes into, 0 for element content.
-std::string Escape(Rng& r, const std::u32string& s, char quote) {
+// the attribute value the text goes into, 0 for element content; characters above limit, which the
+// document's encoding lacks, are always written as references.
+std::string Escape(Rng& r, const std::u32string& s, char quote, char32_t limit) {
     std::string out;
     for (const char32_t c : s) {
-        const uint32_t k = Pick(r, 12);
+        const uint32_t k = c > limit ? 0 : Pick(r, 12);
         if (c == '&') {
             out += k < 4 ? "&amp;" : k < 6 ? "&#38;" : "&#x26;";
         } else if (c == '<') {
@@ -337,17 +338,35 @@ struct Rendered {
     bool utf16 = false;
 };
 
+// UTF-8 text of characters up to U+00FF as ISO-8859-1.
+std::string Latin1(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        out += c < 0x80 ? static_cast<char>(c) : static_cast<char>((c & 0x03) << 6 | (utf8[++i] & 0x3F));
+    }
+    return out;
+}
+
 class Writer {
 public:
-    // utf16: the document may be written in UTF-16.
-    Writer(Rng& r, const Doc& d, bool utf16 = true) : r_(r), d_(d), mayUtf16_(utf16) {}
+    // encodings: the document may be written in UTF-16, ISO-8859-1 or US-ASCII, not only UTF-8.
+    Writer(Rng& r, const Doc& d, bool encodings = true) : r_(r), d_(d), encodings_(encodings) {}
 
     Rendered write() {
         std::string& o = out_.xml;
-        // Now and then UTF-16 with its byte-order mark; otherwise UTF-8, with or without one.
-        out_.utf16 = OneIn(r_, 12) && mayUtf16_;
+        // Mostly UTF-8, with or without a byte-order mark; now and then UTF-16 with one, or ISO-8859-1
+        // or US-ASCII as the declaration names them, with references for the characters they lack.
+        const uint32_t encoding = encodings_ ? Pick(r_, 16) : 15;
+        out_.utf16 = encoding < 1;
+        latin1_ = encoding == 1;
+        limit_ = latin1_ ? 0xFF : encoding == 2 ? 0x7F : 0x10FFFF;
         if (out_.utf16) {
             if (Pick(r_, 2)) o += "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+        } else if (latin1_) {
+            o += Pick(r_, 2) ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" : "<?xml version='1.0' encoding='iso-8859-1'?>";
+        } else if (limit_ == 0x7F) {
+            o += "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>";
         } else {
             if (OneIn(r_, 10)) o += "\xEF\xBB\xBF";
             static const char* const declarations[] = {
@@ -366,6 +385,7 @@ public:
         container(0);
         o += "</net>" + Gap(r_) + d_.afterNet + "</pnml>" + Gap(r_);
         if (out_.utf16) o = Utf16(o, Pick(r_, 2));
+        if (latin1_) o = Latin1(o);
         return out_;
     }
 
@@ -378,7 +398,7 @@ private:
         std::string s;
         for (const auto& [name, value] : attrs) {
             const char q = Pick(r_, 2) ? '"' : '\'';
-            s += (OneIn(r_, 5) ? "\n    " : " ") + name + "=" + q + Escape(r_, value, q) + q;
+            s += (OneIn(r_, 5) ? "\n    " : " ") + name + "=" + q + Escape(r_, value, q, limit_) + q;
         }
         return s;
     }
@@ -386,8 +406,10 @@ private:
     // <text> with a value: escaped text, or a CDATA section, with only blanks around it.
     std::string text(const std::u32string& value, bool cdata) {
         std::string s = "<text>";
+        // A CDATA section holds no references.
+        cdata = cdata && std::all_of(value.begin(), value.end(), [&](char32_t c) { return c <= limit_; });
         if (cdata) s += Gap(r_) + "<![CDATA[" + Utf8(value) + "]]>" + Gap(r_);
-        else s += Escape(r_, value, 0) + (!AllBlank(value) && OneIn(r_, 6) ? "<!-- after the value -->" : "");
+        else s += Escape(r_, value, 0, limit_) + (!AllBlank(value) && OneIn(r_, 6) ? "<!-- after the value -->" : "");
         return s + "</text>";
     }
     std::string numberText(const std::string& value) {
@@ -413,7 +435,7 @@ private:
     }
     // Foreign data that looks like what the reader reads: nothing of it may count. id is a real id.
     std::string foreign(const std::u32string& id) {
-        const std::string real = Escape(r_, id, '"');
+        const std::string real = Escape(r_, id, '"', limit_);
         switch (Pick(r_, 5)) {
         case 0:
             return "<toolspecific tool=\"other\" version=\"2.0\"><place id=\"" + real +
@@ -517,7 +539,9 @@ private:
 
     Rng& r_;
     const Doc& d_;
-    const bool mayUtf16_;
+    const bool encodings_;
+    bool latin1_ = false;
+    char32_t limit_ = 0x10FFFF;
     Rendered out_;
 };
 
@@ -696,7 +720,7 @@ ArcSpec& SomeArc(Rng& r, Doc& d) {
     return d.arcs[Pick(r, static_cast<uint32_t>(d.arcs.size()))];
 }
 
-constexpr uint32_t FaultKinds = 12;
+constexpr uint32_t FaultKinds = 13;
 
 Fault Inject(Rng& r, Doc& d, uint32_t kind) {
     static const std::vector<std::string> arcTypes = {"inhibitor", "reset", "read", "test"};
@@ -783,6 +807,25 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
     case 9:
         d.afterNet = "<net id=\"second\" type=\"http://www.pnml.org/version-2009/grammar/ptnet\"><page id=\"q\"/></net>\n";
         return {"two nets", {"more than one net in the document"}};
+    case 11: {
+        // A parallel arc that takes the sum of the weights from one node to another beyond 32 bits.
+        if (d.arcs.empty()) {
+            const size_t p = AnyNode(r, d, true), t = AnyNode(r, d, false);
+            ArcSpec& a = AddArc(r, d, d.nodes[p].id, d.nodes[t].id);
+            a.from = p;
+            a.to = t;
+            a.inscribed = false;
+        }
+        const ArcSpec one = Any(r, d.arcs);
+        uint64_t sum = 0;
+        for (const ArcSpec& a : d.arcs)
+            if (a.from == one.from && a.to == one.to) sum += a.weight;
+        ArcSpec& over = AddArc(r, d, Any(r, Aliases(d, one.from)), Any(r, Aliases(d, one.to)));
+        over.inscribed = true;
+        over.inscriptionText = NumberText(r, Top - sum + 1 + Pick(r, static_cast<uint32_t>(sum)));
+        return {"parallel arcs beyond 32 bits", {"the arcs from " + Quoted(d.nodes[one.from].id) + " to " +
+                                                 Quoted(d.nodes[one.to].id) + " weigh more than 4294967295"}};
+    }
     case 10: {
         // References in a circle of two or three, reached by an arc.
         const std::u32string t = Any(r, Aliases(d, AnyNode(r, d, false)));
