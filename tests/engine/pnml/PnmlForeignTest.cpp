@@ -103,6 +103,9 @@ std::string Escape(Rng& r, const std::u32string& s, char quote, char32_t limit) 
             out += k % 2 ? "&quot;" : "&#34;";
         } else if (c == '\'' && (quote == '\'' || k < 2)) {
             out += k % 2 ? "&apos;" : "&#39;";
+        } else if (c == ' ' && quote && k < 3) {
+            // In an attribute value XML reads a tab, a line feed and CR LF as one blank each.
+            out += k == 0 ? "\t" : k == 1 ? "\n" : "\r\n";
         } else if (c == '\n' && !quote && k < 4) {
             // Line ends as other systems write them: XML reads CR LF and CR alone as a line feed.
             out += k < 2 ? "\r\n" : "\r";
@@ -942,4 +945,13 @@ TEST_F(PnmlForeignTest, DISABLED_ReferencesInACircleAreRefusedWithoutArcs) {
                              "<referencePlace id=\"s\" ref=\"r\"/></net></pnml>\n");
     EXPECT_FALSE(AutoREADPNML(e, "circle.pnml"));
     EXPECT_NE(term.out.find("refer to each other in a circle"), std::string::npos) << term.out;
+}
+
+// XML allows an attribute once on an element; a document that names an arc's source twice is not
+// XML, and which of the two a reader takes is anybody's guess. It is read, with the first.
+TEST_F(PnmlForeignTest, DISABLED_AnAttributeTwiceIsMalformed) {
+    writeFile("twice.pnml", "<pnml><net id=\"n\"><place id=\"p\"/><place id=\"q\"/><transition id=\"t\"/>"
+                            "<arc id=\"a\" source=\"p\" source=\"q\" target=\"t\"/></net></pnml>\n");
+    EXPECT_FALSE(AutoREADPNML(e, "twice.pnml"));
+    EXPECT_NE(term.out.find("malformed XML at line 1, column "), std::string::npos) << term.out;
 }
