@@ -150,27 +150,27 @@ bool AllBlank(const std::u32string& s) {
 // ----------------------------------------------------------------------------------------------------
 // The net and how it is written.
 
-struct NameSpec {
+struct NamePlan {
     enum Form { None, NoText, Text, Cdata } form = None;  // no <name>, <name> without <text>, ...
     std::u32string text;
 };
 
-struct NodeSpec {
+struct NodePlan {
     bool place = true;
     std::u32string id;
-    NameSpec name;
+    NamePlan name;
     uint32_t tokens = 0;
     bool marked = false;      // has an <initialMarking>
     std::string markingText;  // the value of its <text>, blanks included
     std::vector<std::string> inside;  // further XML inside the element
 };
 
-struct RefSpec {
+struct RefPlan {
     bool place = true;
     std::u32string id, to;
 };
 
-struct ArcSpec {
+struct ArcPlan {
     std::u32string id, source, target;
     bool inscribed = false;
     std::string inscriptionText;
@@ -184,9 +184,9 @@ struct ArcSpec {
 struct Doc {
     std::u32string netId, netTitle;  // an empty title: no <name> on the net
     std::string netType;
-    std::vector<NodeSpec> nodes;
-    std::vector<RefSpec> refs;
-    std::vector<ArcSpec> arcs;
+    std::vector<NodePlan> nodes;
+    std::vector<RefPlan> refs;
+    std::vector<ArcPlan> arcs;
     // Container 0 is the net, container k > 0 the page pageIds[k - 1], inside container pageParent[k - 1].
     std::vector<std::u32string> pageIds;
     std::vector<size_t> pageParent;
@@ -215,13 +215,13 @@ std::string NumberText(Rng& r, uint64_t v) {
     return std::string(blanks[Pick(r, 7)]) + digits + blanks[Pick(r, 7)];
 }
 
-NameSpec MakeName(Rng& r, const std::vector<std::u32string>& earlier) {
-    NameSpec n;
+NamePlan MakeName(Rng& r, const std::vector<std::u32string>& earlier) {
+    NamePlan n;
     const uint32_t k = Pick(r, 20);
     if (k < 3) return n;  // no <name>
-    n.form = NameSpec::Text;
+    n.form = NamePlan::Text;
     if (k == 3) {
-        n.form = NameSpec::NoText;
+        n.form = NamePlan::NoText;
     } else if (k == 4) {
         n.text = Wide(Pick(r, 2) ? "" : " \n\t ");  // no piece of text: the id is the name
     } else if (k < 8 && !earlier.empty()) {
@@ -236,7 +236,7 @@ NameSpec MakeName(Rng& r, const std::vector<std::u32string>& earlier) {
     } else {
         n.text = RandomText(r, 1 + Pick(r, 24), Odd, 5);
     }
-    if (!n.text.empty() && !AllBlank(n.text) && OneIn(r, 4)) n.form = NameSpec::Cdata;
+    if (!n.text.empty() && !AllBlank(n.text) && OneIn(r, 4)) n.form = NamePlan::Cdata;
     return n;
 }
 
@@ -264,13 +264,13 @@ Doc MakeNet(Rng& r) {
     const uint32_t places = 1 + Pick(r, 12), transitions = 1 + Pick(r, 12);
     std::vector<size_t> ps, ts;
     for (uint32_t i = 0; i < places + transitions; ++i) {
-        NodeSpec n;
+        NodePlan n;
         // Kinds mixed, so that the numbers of each kind follow the document and not the generation.
         const bool place = ps.size() < places && (ts.size() == transitions || Pick(r, 2));
         n.place = place;
         n.id = FreshId(r, d);
         n.name = MakeName(r, earlier);
-        if (n.name.form == NameSpec::Text || n.name.form == NameSpec::Cdata) earlier.push_back(n.name.text);
+        if (n.name.form == NamePlan::Text || n.name.form == NamePlan::Cdata) earlier.push_back(n.name.text);
         earlier.push_back(n.id);
         if (place) {
             const uint32_t k = Pick(r, 10);
@@ -290,7 +290,7 @@ Doc MakeNet(Rng& r) {
         for (size_t chains = OneIn(r, 3) ? 1 + Pick(r, 2) : 0; chains > 0; --chains) {
             std::u32string to = d.nodes[i].id;
             for (size_t links = 1 + Pick(r, 3); links > 0; --links) {
-                RefSpec ref{d.nodes[i].place, FreshId(r, d), to};
+                RefPlan ref{d.nodes[i].place, FreshId(r, d), to};
                 to = ref.id;
                 names[i].push_back(ref.id);
                 d.refs.push_back(ref);
@@ -316,7 +316,7 @@ Doc MakeNet(Rng& r) {
         if (w == 0) continue;
         sum += w;
         pairs.push_back(ends);
-        ArcSpec a;
+        ArcPlan a;
         a.id = FreshId(r, d);
         a.from = ends.first;
         a.to = ends.second;
@@ -447,25 +447,30 @@ private:
         case 1:
             return "<toolspecific tool='other'><name><text>ghost</text></name><page id=\"" + real +
                    "\"><transition id=\"ghost\"/></page></toolspecific>";
-        case 2: return "<!-- <place id=\"" + real + "\"/> <name><text>ghost</text></name> -->";
+        case 2: {
+            // A comment holds no "--": there the id's "-" are written as text that looks like a reference.
+            std::string quiet;
+            for (const char c : real) quiet += c == '-' ? std::string("&#45;") : std::string(1, c);
+            return "<!-- <place id=\"" + quiet + "\"/> <name><text>ghost</text></name> -->";
+        }
         case 3: return "<?editor layout=\"grid\"?>";
         default: return "<g:extra xmlns:g=\"http://example.org/g\"><inscription><text>0</text></inscription></g:extra>";
         }
     }
 
-    std::string name(const NameSpec& n) {
+    std::string name(const NamePlan& n) {
         std::vector<std::string> parts;
-        if (n.form == NameSpec::None) return "";
-        if (n.form != NameSpec::NoText) parts.push_back(text(n.text, n.form == NameSpec::Cdata));
+        if (n.form == NamePlan::None) return "";
+        if (n.form != NamePlan::NoText) parts.push_back(text(n.text, n.form == NamePlan::Cdata));
         if (OneIn(r_, 4)) parts.push_back("<graphics><offset x=\"0\" y=\"0\"/></graphics>");
         return element("name", {}, parts);
     }
 
     void node(size_t i) {
-        const NodeSpec& n = d_.nodes[i];
+        const NodePlan& n = d_.nodes[i];
         out_.order.push_back(i);
         std::vector<std::string> children = n.inside;
-        if (n.name.form != NameSpec::None) children.push_back(name(n.name));
+        if (n.name.form != NamePlan::None) children.push_back(name(n.name));
         if (n.marked) {
             std::vector<std::string> m = {numberText(n.markingText)};
             if (OneIn(r_, 4)) m.push_back(graphics());
@@ -477,7 +482,7 @@ private:
     }
 
     void arc(size_t i) {
-        const ArcSpec& a = d_.arcs[i];
+        const ArcPlan& a = d_.arcs[i];
         std::vector<std::string> children = a.inside;
         if (a.inscribed) {
             std::vector<std::string> parts = {numberText(a.inscriptionText)};
@@ -493,9 +498,9 @@ private:
     }
 
     void ref(size_t i) {
-        const RefSpec& f = d_.refs[i];
+        const RefPlan& f = d_.refs[i];
         std::vector<std::string> children;
-        if (OneIn(r_, 4)) children.push_back(name(NameSpec{NameSpec::Text, U"ref"}));
+        if (OneIn(r_, 4)) children.push_back(name(NamePlan{NamePlan::Text, U"ref"}));
         if (OneIn(r_, 4)) children.push_back(graphics());
         out_.xml += element(f.place ? "referencePlace" : "referenceTransition", {{"id", f.id}, {"ref", f.to}}, children);
     }
@@ -531,7 +536,7 @@ private:
             case Arc: arc(k); break;
             case Extra: out_.xml += d_.extra[k].second; break;
             case Junk:
-                if (k == 1) out_.xml += name(NameSpec{Pick(r_, 4) ? NameSpec::Text : NameSpec::Cdata, d_.netTitle});
+                if (k == 1) out_.xml += name(NamePlan{Pick(r_, 4) ? NamePlan::Text : NamePlan::Cdata, d_.netTitle});
                 else if (k == 2) out_.xml += "<name><text>a page</text></name>";
                 else out_.xml += OneIn(r_, 3) ? graphics() : foreign(Any(r_, d_.nodes).id);
                 break;
@@ -557,8 +562,8 @@ std::string Pad(std::string s) {
 }
 
 // The text a node is named from: the first piece of text of its <name>, or else its id.
-std::string NameText(const NodeSpec& n) {
-    if (n.name.form == NameSpec::Cdata || (n.name.form == NameSpec::Text && !AllBlank(n.name.text)))
+std::string NameText(const NodePlan& n) {
+    if (n.name.form == NamePlan::Cdata || (n.name.form == NamePlan::Text && !AllBlank(n.name.text)))
         return Utf8(n.name.text);
     return Utf8(n.id);
 }
@@ -592,7 +597,7 @@ Expected Expect(const Doc& d, const std::vector<size_t>& order) {
     }
     // Weights by (number of the place, number of the transition), for both directions.
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> toTrans, toPlace;
-    for (const ArcSpec& a : d.arcs) {
+    for (const ArcPlan& a : d.arcs) {
         if (d.nodes[a.from].place) toTrans[{number[a.from], number[a.to]}] += a.weight;
         else toPlace[{number[a.to], number[a.from]}] += a.weight;
     }
@@ -613,7 +618,7 @@ Expected Expect(const Doc& d, const std::vector<size_t>& order) {
         for (size_t i = 0; i < d.nodes.size(); ++i)
             if (d.nodes[i].place == place) byNumber[number[i] - 1] = i;
         for (const size_t i : byNumber) {
-            const NodeSpec& n = d.nodes[i];
+            const NodePlan& n = d.nodes[i];
             const uint32_t nr = number[i];
             x.dump += (place ? "p" : "t") + std::to_string(nr) + "[" + Pad(name[i]) + "]" + std::to_string(n.tokens) +
                       "/0/0 <" + (place ? bag(toPlace, true, nr) : bag(toTrans, false, nr)) + " >" +
@@ -682,11 +687,11 @@ struct Fault {
 // The ids that stand for node i: its own and those of the reference nodes that lead to it.
 std::vector<std::u32string> Aliases(const Doc& d, size_t i) {
     std::vector<std::u32string> ids = {d.nodes[i].id};
-    for (const RefSpec& f : d.refs) {
+    for (const RefPlan& f : d.refs) {
         // A circle of references leads nowhere: the walk stops after as many steps as there are.
         std::u32string at = f.to;
         for (size_t steps = 0; steps < d.refs.size(); ++steps)
-            for (const RefSpec& g : d.refs)
+            for (const RefPlan& g : d.refs)
                 if (g.id == at) {
                     at = g.to;
                     break;
@@ -706,8 +711,8 @@ size_t AnyNode(Rng& r, const Doc& d, bool place) {
 std::string Quoted(const std::u32string& s) { return "\"" + Utf8(s) + "\""; }
 
 // A new arc between two of the given ids, in a random container.
-ArcSpec& AddArc(Rng& r, Doc& d, std::u32string source, std::u32string target) {
-    ArcSpec a;
+ArcPlan& AddArc(Rng& r, Doc& d, std::u32string source, std::u32string target) {
+    ArcPlan a;
     a.id = FreshId(r, d);
     a.source = std::move(source);
     a.target = std::move(target);
@@ -718,7 +723,7 @@ ArcSpec& AddArc(Rng& r, Doc& d, std::u32string source, std::u32string target) {
     return d.arcs.back();
 }
 
-ArcSpec& SomeArc(Rng& r, Doc& d) {
+ArcPlan& SomeArc(Rng& r, Doc& d) {
     if (d.arcs.empty()) AddArc(r, d, Any(r, Aliases(d, AnyNode(r, d, true))), Any(r, Aliases(d, AnyNode(r, d, false))));
     return d.arcs[Pick(r, static_cast<uint32_t>(d.arcs.size()))];
 }
@@ -731,7 +736,7 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
     switch (kind) {
     case 0:
     case 1: {
-        ArcSpec& a = SomeArc(r, d);
+        ArcPlan& a = SomeArc(r, d);
         const std::string type = Any(r, arcTypes);
         a.typeChild = kind == 0 ? type : "";
         a.typeAttr = kind == 1 ? type : "";
@@ -740,29 +745,29 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
     case 2:
     case 3: {
         const bool place = kind == 2;
-        const ArcSpec& a = AddArc(r, d, Any(r, Aliases(d, AnyNode(r, d, place))), Any(r, Aliases(d, AnyNode(r, d, place))));
+        const ArcPlan& a = AddArc(r, d, Any(r, Aliases(d, AnyNode(r, d, place))), Any(r, Aliases(d, AnyNode(r, d, place))));
         return {"an arc between two nodes of a kind", {"arc " + Quoted(a.id) + " joins two " + (place ? "places" : "transitions")}};
     }
     case 4: {
         // An id no element has, or that of a page or an arc, which are no nodes.
         std::vector<std::u32string> others = d.pageIds;
-        for (const ArcSpec& a : d.arcs) others.push_back(a.id);
+        for (const ArcPlan& a : d.arcs) others.push_back(a.id);
         const std::u32string missing = others.empty() || Pick(r, 2) ? FreshId(r, d) : Any(r, others);
         const std::u32string known = Any(r, Aliases(d, AnyNode(r, d, Pick(r, 2))));
-        const ArcSpec& a = Pick(r, 2) ? AddArc(r, d, missing, known) : AddArc(r, d, known, missing);
+        const ArcPlan& a = Pick(r, 2) ? AddArc(r, d, missing, known) : AddArc(r, d, known, missing);
         return {"an arc to a missing node",
                 {"arc " + Quoted(a.id) + " names " + Quoted(missing) + ", which is no place or transition"}};
     }
     case 5: {
         std::vector<std::u32string> ids;
-        for (const NodeSpec& n : d.nodes) ids.push_back(n.id);
-        for (const RefSpec& f : d.refs) ids.push_back(f.id);
+        for (const NodePlan& n : d.nodes) ids.push_back(n.id);
+        for (const RefPlan& f : d.refs) ids.push_back(f.id);
         const std::u32string twice = Any(r, ids);
         if (OneIn(r, 3)) {
             d.refs.push_back({true, twice, d.nodes[AnyNode(r, d, true)].id});
             d.refAt.push_back(AnyContainer(r, d));
         } else {
-            NodeSpec n;
+            NodePlan n;
             n.place = Pick(r, 2);
             n.id = twice;
             d.nodes.push_back(n);
@@ -791,7 +796,7 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
         }
     case 7: {
         static const std::vector<std::string> bad = {"0", "-1", "x", "4294967296", "1.5", "00", "", "+"};
-        ArcSpec& a = SomeArc(r, d);
+        ArcPlan& a = SomeArc(r, d);
         const std::string v = Any(r, bad);
         a.inscribed = true;
         a.inscriptionText = (Pick(r, 2) ? " " : "") + v + (Pick(r, 2) ? "\n" : "");
@@ -800,7 +805,7 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
     }
     case 8: {
         static const std::vector<std::string> bad = {"4294967296", "-1", "x", "1e3", "", "99999999999"};
-        NodeSpec& p = d.nodes[AnyNode(r, d, true)];
+        NodePlan& p = d.nodes[AnyNode(r, d, true)];
         const std::string v = Any(r, bad);
         p.marked = true;
         p.markingText = (Pick(r, 2) ? "\n  " : "") + v;
@@ -814,16 +819,16 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
         // A parallel arc that takes the sum of the weights from one node to another beyond 32 bits.
         if (d.arcs.empty()) {
             const size_t p = AnyNode(r, d, true), t = AnyNode(r, d, false);
-            ArcSpec& a = AddArc(r, d, d.nodes[p].id, d.nodes[t].id);
+            ArcPlan& a = AddArc(r, d, d.nodes[p].id, d.nodes[t].id);
             a.from = p;
             a.to = t;
             a.inscribed = false;
         }
-        const ArcSpec one = Any(r, d.arcs);
+        const ArcPlan one = Any(r, d.arcs);
         uint64_t sum = 0;
-        for (const ArcSpec& a : d.arcs)
+        for (const ArcPlan& a : d.arcs)
             if (a.from == one.from && a.to == one.to) sum += a.weight;
-        ArcSpec& over = AddArc(r, d, Any(r, Aliases(d, one.from)), Any(r, Aliases(d, one.to)));
+        ArcPlan& over = AddArc(r, d, Any(r, Aliases(d, one.from)), Any(r, Aliases(d, one.to)));
         over.inscribed = true;
         over.inscriptionText = NumberText(r, Top - sum + 1 + Pick(r, static_cast<uint32_t>(sum)));
         return {"parallel arcs beyond 32 bits", {"the arcs from " + Quoted(d.nodes[one.from].id) + " to " +
