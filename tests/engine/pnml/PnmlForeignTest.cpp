@@ -93,32 +93,36 @@ std::string Escape(Rng& r, const std::u32string& s, char quote, char32_t limit) 
     std::string out;
     for (const char32_t c : s) {
         const uint32_t k = c > limit ? 0 : Pick(r, 12);
+        std::string piece;
         if (c == '&') {
-            out += k < 4 ? "&amp;" : k < 6 ? "&#38;" : "&#x26;";
+            piece = k < 4 ? "&amp;" : k < 6 ? "&#38;" : "&#x26;";
         } else if (c == '<') {
-            out += k < 5 ? "&lt;" : "&#60;";
+            piece = k < 5 ? "&lt;" : "&#60;";
         } else if (c == '>') {
-            out += k < 4 && (out.empty() || out.back() != ']') ? ">" : "&gt;";
+            piece = k < 4 && (out.empty() || out.back() != ']') ? ">" : "&gt;";
         } else if (c == '"' && (quote == '"' || k < 2)) {
-            out += k % 2 ? "&quot;" : "&#34;";
+            piece = k % 2 ? "&quot;" : "&#34;";
         } else if (c == '\'' && (quote == '\'' || k < 2)) {
-            out += k % 2 ? "&apos;" : "&#39;";
+            piece = k % 2 ? "&apos;" : "&#39;";
         } else if (c == ' ' && quote && k < 3) {
             // In an attribute value XML reads a tab, a line feed and CR LF as one blank each.
-            out += k == 0 ? "\t" : k == 1 ? "\n" : "\r\n";
+            piece = k == 0 ? "\t" : k == 1 ? "\n" : "\r\n";
         } else if (c == '\n' && !quote && k < 4) {
             // Line ends as other systems write them: XML reads CR LF and CR alone as a line feed.
-            out += k < 2 ? "\r\n" : "\r";
+            piece = k < 2 ? "\r\n" : "\r";
         } else if ((quote && (c == '\t' || c == '\n')) || k == 0) {
             // A tab or line feed written as itself in an attribute value is read as a blank.
-            out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+            piece = "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
         } else if (k == 1) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "&#x%X;", static_cast<unsigned>(c));
-            out += hex;
+            piece = hex;
         } else {
-            out += Utf8(std::u32string(1, c));
+            piece = Utf8(std::u32string(1, c));
         }
+        // A CR alone followed by a line feed would be one line end, not two.
+        if (!out.empty() && out.back() == '\r' && piece.front() == '\n') piece = "&#10;";
+        out += piece;
     }
     return out;
 }
