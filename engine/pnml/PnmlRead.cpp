@@ -83,7 +83,8 @@ struct Ends {
 // A reference node: its id and the id it refers to, and once resolved the node it stands for.
 struct Ref {
     std::string_view id, to;
-    uint32_t node = 0;  // the entry of the place or transition, or None when the chain ends in nothing
+    bool place = false;  // a <referencePlace>
+    uint32_t node = 0;   // the entry of the place or transition, or None when the chain ends in nothing
     enum : uint8_t { Open, OnPath, Resolved } state = Open;
 };
 struct Interval {
@@ -749,7 +750,7 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
     } else if (ref) {
         const std::string_view to = source;  // the attribute "ref"
         if (to.empty()) fault(walkFault_, "reference node \"" + std::string(id) + "\" refers to nothing");
-        else refs_.emplace_back(id, to);
+        else refs_.emplace_back(id, to, Is(kind, "referencePlace"));
     } else {
         Arc a;
         a.id = id.data();
@@ -944,8 +945,9 @@ void PnmlReader::index() {
 }
 
 // Every reference node to the place or transition it stands for, each chain of references followed
-// once however many arcs go through it. A circle is refused even when no arc reaches it; a reference
-// to nothing is refused only when an arc goes through it.
+// once however many arcs go through it. A circle, or a reference place that stands for a transition
+// (or the other way round), is refused even when no arc reaches it; a reference to nothing is refused
+// only when an arc goes through it.
 void PnmlReader::resolveReferences() {
     std::vector<size_t> path;
     for (size_t j = 0; j < refs_.size(); ++j) {
@@ -969,8 +971,13 @@ void PnmlReader::resolveReferences() {
             k = entry - nodes_.size();
         }
         for (const size_t k : path) {
-            refs_[k].state = Ref::Resolved;
-            refs_[k].node = node;
+            Ref& r = refs_[k];
+            if (node != IdIndex::None && nodes_[node].place != r.place)
+                bad("the reference node \"" + std::string(r.id) + "\" is a " +
+                    (r.place ? "<referencePlace> but stands for the transition \"" : "<referenceTransition> but stands for the place \"") +
+                    std::string(View(nodes_[node].id)) + "\"");
+            r.state = Ref::Resolved;
+            r.node = node;
         }
         path.clear();
     }

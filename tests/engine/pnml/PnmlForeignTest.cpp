@@ -849,7 +849,8 @@ Fault Inject(Rng& r, Doc& d, uint32_t kind) {
         }
         const std::u32string& start = Any(r, circle);
         Pick(r, 2) ? AddArc(r, d, start, t) : AddArc(r, d, t, start);
-        return {"references in a circle", {"reference nodes refer to each other in a circle at " + Quoted(start)}};
+        // The reason names the circle's reference that comes first in the document.
+        return {"references in a circle", {"reference nodes refer to each other in a circle at \""}};
     }
     default:
         switch (Pick(r, 5)) {
@@ -920,12 +921,9 @@ TEST_F(PnmlForeignTest, RandomForeignDocumentsWithOneFaultAreRefused) {
     }
 }
 
-// The smallest documents that show what the reader does not yet do as documented. Each is disabled
-// until the reader is mended.
-
-// A PNML document in UTF-16 with its byte-order mark is read as one, but "ReadNet" does not take it
-// for PNML: the test for PNML content looks for the bytes of "<pnml" and finds none.
-TEST_F(PnmlForeignTest, DISABLED_Utf16DocumentsAreTakenForPnml) {
+// A PNML document in UTF-16 with its byte-order mark is taken for PNML by "ReadNet"'s test of the
+// content, which looks at the characters, not at the bytes.
+TEST_F(PnmlForeignTest, Utf16DocumentsAreTakenForPnml) {
     const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<pnml><net id=\"n\"><place id=\"p\"/></net></pnml>\n";
     for (const bool little : {true, false}) {
         SCOPED_TRACE(little ? "little-endian" : "big-endian");
@@ -937,8 +935,8 @@ TEST_F(PnmlForeignTest, DISABLED_Utf16DocumentsAreTakenForPnml) {
 }
 
 // A number with leading zeros is still a number of at most 4294967295: a marking of eleven digits
-// "00000000007" and an inscription "000000000002" are refused as numbers out of range.
-TEST_F(PnmlForeignTest, DISABLED_NumbersWithManyLeadingZerosAreRead) {
+// "00000000007" and an inscription "000000000002" are read as 7 and 2.
+TEST_F(PnmlForeignTest, NumbersWithManyLeadingZerosAreRead) {
     writeFile("zeros.pnml",
               "<pnml><net id=\"n\"><place id=\"p\"><initialMarking><text>00000000007</text></initialMarking></place>"
               "<transition id=\"t\"/><arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>000000000002</text>"
@@ -947,20 +945,34 @@ TEST_F(PnmlForeignTest, DISABLED_NumbersWithManyLeadingZerosAreRead) {
     EXPECT_EQ(NetDump(e), "0[n               ]\np1[p               ]7/0/0 < > 1:2 c\nt1[t               ]0/0/0 < 1:2 > c\n");
 }
 
-// Reference nodes that refer to each other in a circle are refused only when an arc goes through
-// them; a circle no arc reaches is read without a word.
-TEST_F(PnmlForeignTest, DISABLED_ReferencesInACircleAreRefusedWithoutArcs) {
-    writeFile("circle.pnml", "<pnml><net id=\"n\"><place id=\"p\"/><referencePlace id=\"r\" ref=\"s\"/>"
-                             "<referencePlace id=\"s\" ref=\"r\"/></net></pnml>\n");
-    EXPECT_FALSE(AutoREADPNML(e, "circle.pnml"));
-    EXPECT_NE(term.out.find("refer to each other in a circle"), std::string::npos) << term.out;
-}
-
-// XML allows an attribute once on an element; a document that names an arc's source twice is not
-// XML, and which of the two a reader takes is anybody's guess. It is read, with the first.
-TEST_F(PnmlForeignTest, DISABLED_AnAttributeTwiceIsMalformed) {
-    writeFile("twice.pnml", "<pnml><net id=\"n\"><place id=\"p\"/><place id=\"q\"/><transition id=\"t\"/>"
-                            "<arc id=\"a\" source=\"p\" source=\"q\" target=\"t\"/></net></pnml>\n");
-    EXPECT_FALSE(AutoREADPNML(e, "twice.pnml"));
-    EXPECT_NE(term.out.find("malformed XML at line 1, column "), std::string::npos) << term.out;
+// Documents that no arc makes ambiguous are still refused when they are not what PNML allows: reference
+// nodes in a circle, a reference place that stands for a transition, and an attribute given twice
+// (the parser keeps both; which one another tool takes is anybody's guess). The column of the second
+// "source" is counted by hand: 91 characters come before it.
+TEST_F(PnmlForeignTest, ReferencesAndAttributesThatPnmlDoesNotAllowAreRefused) {
+    const struct {
+        const char* what;
+        std::string net, reason;
+    } cases[] = {
+        {"a circle no arc reaches",
+         "<place id=\"p\"/><referencePlace id=\"r\" ref=\"s\"/><referencePlace id=\"s\" ref=\"r\"/>",
+         "reference nodes refer to each other in a circle at \"r\""},
+        {"a reference place for a transition, through a chain",
+         "<transition id=\"t\"/><referencePlace id=\"r\" ref=\"u\"/><referenceTransition id=\"u\" ref=\"t\"/>",
+         "the reference node \"r\" is a <referencePlace> but stands for the transition \"t\""},
+        {"a reference transition for a place",
+         "<place id=\"p\"/><transition id=\"t\"/><referenceTransition id=\"u\" ref=\"p\"/>"
+         "<arc id=\"a\" source=\"p\" target=\"u\"/>",
+         "the reference node \"u\" is a <referenceTransition> but stands for the place \"p\""},
+        {"an arc's source given twice",
+         "<place id=\"p\"/><place id=\"q\"/><transition id=\"t\"/><arc id=\"a\" source=\"p\" source=\"q\" target=\"t\"/>",
+         "malformed XML at line 1, column 92: duplicate attribute \"source\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("bad.pnml", "<pnml><net id=\"n\">" + c.net + "</net></pnml>\n");
+        term.out.clear();
+        EXPECT_FALSE(AutoREADPNML(e, "bad.pnml"));
+        EXPECT_NE(term.out.find("PNML file bad.pnml: " + c.reason + "; no net loaded."), std::string::npos) << term.out;
+    }
 }
