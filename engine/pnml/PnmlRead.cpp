@@ -473,11 +473,11 @@ private:
     bool walkPiece();
     void finish();
     void enter(pugi::xml_node x);
-    // The values of the attributes named names (empty for one that the element lacks), in one pass
+    // The values of the attributes named names (nullptr for one that the element lacks), in one pass
     // over the element's attributes; they live as long as the document.
     template <size_t N>
-    std::array<std::string_view, N> attrs(pugi::xml_node x, const std::string_view (&names)[N]);
-    std::string_view attr(pugi::xml_node x, std::string_view name) { return attrs(x, {name})[0]; }
+    std::array<Text, N> attrs(pugi::xml_node x, const std::string_view (&names)[N]);
+    std::string_view attr(pugi::xml_node x, std::string_view name) { return View(attrs(x, {name})[0]); }
     // TRUE for the first attribute of a name on an element (seen tells whether one came before); a
     // second one is malformed XML, which the parser does not see.
     bool first(bool& seen, pugi::xml_attribute a) {
@@ -558,8 +558,8 @@ std::string_view FirstText(pugi::xml_node x) {
 }
 
 template <size_t N>
-std::array<std::string_view, N> PnmlReader::attrs(pugi::xml_node x, const std::string_view (&names)[N]) {
-    std::array<std::string_view, N> values{};
+std::array<Text, N> PnmlReader::attrs(pugi::xml_node x, const std::string_view (&names)[N]) {
+    std::array<Text, N> values{};
     bool seen[N] = {};
     for (pugi::xml_attribute a = x.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
@@ -604,8 +604,8 @@ void PnmlReader::enter(pugi::xml_node x) {
             f.role = Role::Container;
             f.net = f.inNet = true;
             const auto [id, type] = attrs(x, {"id", "type"});
-            netId_ = id;
-            netType_ = type;
+            netId_ = View(id);
+            netType_ = View(type);
         }
         break;
     case Role::Container:
@@ -685,14 +685,14 @@ void PnmlReader::enter(pugi::xml_node x) {
             }
         } else if (Is(name, "condition")) {
             const auto [place, tokens] = attrs(x, {"place", "tokens"});
-            conditions_.emplace_back(place.data(), tokens.data());
+            conditions_.emplace_back(place, tokens);
             t.conditions.end = static_cast<uint32_t>(conditions_.size());
         } else if (Is(name, "signal")) {
-            signals_.emplace_back(attr(x, "from").data());
+            signals_.emplace_back(attrs(x, {"from"})[0]);
             t.signals.end = static_cast<uint32_t>(signals_.size());
         } else if (Is(name, "interval")) {
             const auto [transition, eft, lft] = attrs(x, {"transition", "eft", "lft"});
-            intervals_.emplace_back(transition.data(), eft.data(), lft.data());
+            intervals_.emplace_back(transition, eft, lft);
             t.intervals.end = static_cast<uint32_t>(intervals_.size());
         }
         break;
@@ -702,8 +702,8 @@ void PnmlReader::enter(pugi::xml_node x) {
             parent.seenToolChild = true;
             netTool_ = true;
             const auto [number, name] = attrs(x, {"number", "name"});
-            netToolNumber_ = number;
-            netToolName_ = name;
+            netToolNumber_ = View(number);
+            netToolName_ = View(name);
         }
         break;
     default:
@@ -729,9 +729,10 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
     }
     if (!place && !trans && !arc && !ref && !page) return;
     // One pass over the attributes: an arc is the most frequent element.
-    const auto [id, source, target, type] = arc ? attrs(x, {"id", "source", "target", "type"})
-                                          : ref ? attrs(x, {"id", "ref", "", ""})
-                                                : attrs(x, {"id", "", "", ""});
+    const auto [idText, source, target, type] = arc ? attrs(x, {"id", "source", "target", "type"})
+                                              : ref ? attrs(x, {"id", "ref", "", ""})
+                                                    : attrs(x, {"id", "", "", ""});
+    const std::string_view id = View(idText);
     if (id.empty()) {
         fault(walkFault_, "a <" + std::string(kind) + "> without id");
         return;
@@ -748,14 +749,14 @@ void PnmlReader::startInContainer(pugi::xml_node x, Frame& f, Frame& parent) {
         nodes_.emplace_back(n);
         f.role = Role::Node;
     } else if (ref) {
-        const std::string_view to = source;  // the attribute "ref"
+        const std::string_view to = View(source);  // the attribute "ref"
         if (to.empty()) fault(walkFault_, "reference node \"" + std::string(id) + "\" refers to nothing");
         else refs_.emplace_back(id, to, Is(kind, "referencePlace"));
     } else {
         Arc a;
         a.id = id.data();
-        arcType_ = type;
-        const Text from = source.data(), to = target.data();
+        arcType_ = View(type);
+        const Text from = source, to = target;
         // Nodes that came before are known: the lookup is made while the ids are at hand.
         a.from = ids_.find(View(from));
         a.to = ids_.find(View(to));
