@@ -156,9 +156,11 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// A natural number of at most 32 bits, or nothing. Leading zeros count for nothing.
+// A natural number of at most 32 bits, or nothing. As in XML Schema's integers, a leading "+" and
+// leading zeros count for nothing.
 std::optional<uint32_t> Natural(std::string_view s) {
     s = Trimmed(s);
+    if (s.starts_with('+')) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
     if (s.size() > 10) return std::nullopt;

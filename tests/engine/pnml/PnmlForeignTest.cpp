@@ -934,12 +934,13 @@ TEST_F(PnmlForeignTest, Utf16DocumentsAreTakenForPnml) {
     }
 }
 
-// A number with leading zeros is still a number of at most 4294967295: a marking of eleven digits
-// "00000000007" and an inscription "000000000002" are read as 7 and 2.
+// A number with leading zeros or a leading "+" (XML Schema's integers allow both) is still a number of
+// at most 4294967295: a marking of eleven digits "00000000007" and an inscription "+000000000002" are
+// read as 7 and 2.
 TEST_F(PnmlForeignTest, NumbersWithManyLeadingZerosAreRead) {
     writeFile("zeros.pnml",
               "<pnml><net id=\"n\"><place id=\"p\"><initialMarking><text>00000000007</text></initialMarking></place>"
-              "<transition id=\"t\"/><arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>000000000002</text>"
+              "<transition id=\"t\"/><arc id=\"a\" source=\"p\" target=\"t\"><inscription><text>+000000000002</text>"
               "</inscription></arc></net></pnml>\n");
     ASSERT_TRUE(AutoREADPNML(e, "zeros.pnml")) << term.out;
     EXPECT_EQ(NetDump(e), "0[n               ]\np1[p               ]7/0/0 < > 1:2 c\nt1[t               ]0/0/0 < 1:2 > c\n");
