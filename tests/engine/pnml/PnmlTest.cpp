@@ -405,3 +405,20 @@ TEST_F(PnmlTest, WrittenNetReadInPieces) {
         EXPECT_EQ(NetDump(back), NetDump(e));
     }
 }
+
+// A chain of reference nodes is followed once, however many arcs go through it: 20,000 references
+// leading to p and 20,000 arcs from the last of them to t give one arc of multiplicity 20,000. (Followed
+// again for every arc, the chain took minutes.)
+TEST_F(PnmlTest, LongReferenceChainsAreFollowedOnce) {
+    constexpr int N = 20000;
+    std::string net = "<place id=\"p\"/><transition id=\"t\"/><referencePlace id=\"r0\" ref=\"p\"/>";
+    for (int i = 1; i < N; ++i)
+        net += "<referencePlace id=\"r" + std::to_string(i) + "\" ref=\"r" + std::to_string(i - 1) + "\"/>";
+    for (int i = 0; i < N; ++i)
+        net += "<arc id=\"a" + std::to_string(i) + "\" source=\"r" + std::to_string(N - 1) + "\" target=\"t\"/>";
+    writeFile("chain.pnml", Pnml(net));
+    ASSERT_TRUE(AutoREADPNML(e, "chain.pnml")) << term.out;
+    EXPECT_EQ(NetDump(e), "0[n               ]\n"
+                          "p1[p               ]0/0/0 < > 1:20000 c\n"
+                          "t1[t               ]0/0/0 < 1:20000 > c\n");
+}
